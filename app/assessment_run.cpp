@@ -33,9 +33,9 @@ CheckResults compare_image_pair(const BmpImage& a, const BmpImage& b, const RunP
   CheckResults results;
   results.lumcolor = Binocular_LumColorCompare_cuda_Export(image0.data(), image1.data(), kLumColorThreshold);
   if (results.lumcolor == 0) {
-    results.contour = Binocular_ContourCompare_cuda_Export(image0.data(), image1.data(), parameters.Highest_Lum,
-                                                           kThresholdHigh, kThresholdLow, parameters.Sampe_rate,
-                                                           true);
+    results.contour =
+        Binocular_ContourCompare_cuda_Export(image0.data(), image1.data(), parameters.Highest_Lum,
+                                             kThresholdHigh, kThresholdLow, parameters.Sampe_rate, true);
   }
   return results;
 }
@@ -59,8 +59,8 @@ int run_assessment(int argc, const char* const* argv) {
   std::string error;
   if (!read_image(parameters.bmp1, a, error) || !read_image(parameters.bmp2, b, error)) return fail(error);
   if (a.width != b.width || a.height != b.height) {
-    return fail("the images are not the same size: '" + parameters.bmp1 + "' is " + size_text(a) + " pixels, '" +
-                parameters.bmp2 + "' is " + size_text(b));
+    return fail("the images are not the same size: '" + parameters.bmp1 + "' is " + size_text(a) +
+                " pixels, '" + parameters.bmp2 + "' is " + size_text(b));
   }
   if (a.width > a.height) {
     a = transposed(a);
@@ -79,7 +79,8 @@ int run_assessment(int argc, const char* const* argv) {
                 kExitUsage);
   }
   if (clos < geometry.windowsize || rows < geometry.windowsize) {
-    return fail("the images (" + size_text(a) + " pixels in portrait) are smaller than one analysis window of " +
+    return fail("the images (" + size_text(a) +
+                    " pixels in portrait) are smaller than one analysis window of " +
                     std::to_string(geometry.windowsize) + " x " + std::to_string(geometry.windowsize) +
                     " pixels, so nothing can be judged",
                 kExitUsage);

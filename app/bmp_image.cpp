@@ -56,7 +56,8 @@ bool BmpImage::Load(const std::string& path, std::string* why) {
   std::array<std::uint8_t, kHeaderBytes> header{};
   file.read(reinterpret_cast<char*>(header.data()), kHeaderBytes);
   if (file.gcount() < kHeaderBytes) return fail(why, "the file is shorter than a BMP header (54 bytes)");
-  if (read_le(&header[0], 2) != kSignature) return fail(why, "not a BMP file (it does not start with \"BM\")");
+  if (read_le(&header[0], 2) != kSignature)
+    return fail(why, "not a BMP file (it does not start with \"BM\")");
   const std::uint32_t bits = read_le(&header[28], 2);
   if (bits != 24) return fail(why, std::to_string(bits) + " bits per pixel; only 24-bit images can be read");
   if (read_le(&header[30], 4) != 0) return fail(why, "compressed BMP; only uncompressed images can be read");
@@ -66,7 +67,8 @@ bool BmpImage::Load(const std::string& path, std::string* why) {
   if (file_width < 0 || file_height < 0) {
     return fail(why, "negative width or height (top-down BMP files are not supported)");
   }
-  if (file_width > kMaxSide || file_height > kMaxSide || std::int64_t{file_width} * file_height > kMaxPixels) {
+  if (file_width > kMaxSide || file_height > kMaxSide ||
+      std::int64_t{file_width} * file_height > kMaxPixels) {
     return fail(why, std::to_string(file_width) + " x " + std::to_string(file_height) +
                          " pixels is more than this program reads (at most " + std::to_string(kMaxSide) +
                          " per side and " + std::to_string(kMaxPixels) + " in all)");

@@ -62,10 +62,13 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
 }
 
 void print_usage() {
-  std::printf("usage:\n QUORVA.exe bmp1 bmp2 -s Sampe_rate -l Highest_Lum -d Display_Resolution -r Ratio\n\n");
   std::printf(
-      "Optional parameters:\nSampe_rate:default is 2, will be automatically rounded to window size if input is "
-      "very large \nHighest_Lum:default is 160(cd/m^2), should be highest luminance of current display setting "
+      "usage:\n QUORVA.exe bmp1 bmp2 -s Sampe_rate -l Highest_Lum -d Display_Resolution -r Ratio\n\n");
+  std::printf(
+      "Optional parameters:\nSampe_rate:default is 2, will be automatically rounded to window size if input "
+      "is "
+      "very large \nHighest_Lum:default is 160(cd/m^2), should be highest luminance of current display "
+      "setting "
       "\nDisplay_Resolution:default is 1280 \nRatio:default is 1.0, should be viewing distance divided by "
       "display width\n\n");
 }

@@ -57,5 +57,9 @@ void BM_PeakMultiplyAdd(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PeakMultiplyAdd)->Name("Peak/multiply_add")->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_PeakMultiplyAdd)
+    ->Name("Peak/multiply_add")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);

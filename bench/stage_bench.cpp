@@ -57,7 +57,8 @@ void BM_Stages(benchmark::State& state, int clos, int rows, int Display_Resoluti
     CompareWorkspace ws;
     const std::size_t allocated_before = timing.allocated_bytes();
     std::fflush(stdout);
-    if (!create_workspace(timing, ws, clos, rows, geometry.windowsize, geometry.endlevel, geometry.startlevel)) {
+    if (!create_workspace(timing, ws, clos, rows, geometry.windowsize, geometry.endlevel,
+                          geometry.startlevel)) {
       state.SkipWithError("cannot create the workspace");
       break;
     }
@@ -68,8 +69,8 @@ void BM_Stages(benchmark::State& state, int clos, int rows, int Display_Resoluti
     const int contour = contour_check(timing, ws, defaults.Highest_Lum, kThresholdHigh, kThresholdLow,
                                       defaults.Sampe_rate, T);
     check_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double forward_flops = 2.0 * sampling_offsets(ws.windowsize, defaults.Sampe_rate).size() *
-                                 forward_transform_flops(ws);
+    const double forward_flops =
+        2.0 * sampling_offsets(ws.windowsize, defaults.Sampe_rate).size() * forward_transform_flops(ws);
     const double sum_flops = window_sum_adds(ws);
     release_workspace(timing, ws);
     if (lumcolor != 0 || contour != 0) {
@@ -92,9 +93,12 @@ void BM_Stages(benchmark::State& state, int clos, int rows, int Display_Resoluti
 
 }  // namespace
 
-#define QUORVA_STAGES(name, clos, rows, d, repetitions)                                                        \
-  BENCHMARK_CAPTURE(BM_Stages, name, clos, rows, d)                                           \
-      ->Name("Stages/" #name)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)               \
+#define QUORVA_STAGES(name, clos, rows, d, repetitions) \
+  BENCHMARK_CAPTURE(BM_Stages, name, clos, rows, d)     \
+      ->Name("Stages/" #name)                           \
+      ->UseManualTime()                                 \
+      ->Unit(benchmark::kMillisecond)                   \
+      ->Iterations(1)                                   \
       ->Repetitions(repetitions)
 
 QUORVA_STAGES(640x480, 480, 640, 1280, 5);

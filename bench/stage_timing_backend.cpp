@@ -10,7 +10,9 @@ auto StageTimingBackend::timed(const std::string& name, const Operation& operati
   struct AddElapsed {
     double& total;
     std::chrono::steady_clock::time_point start;
-    ~AddElapsed() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+    ~AddElapsed() {
+      total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
   } add{seconds_[name], start};
   return operation();
 }
@@ -27,7 +29,8 @@ bool StageTimingBackend::memcpy_to_host(void* host_dst, const void* device_src, 
   return timed("copy back", [&] { return inner_.memcpy_to_host(host_dst, device_src, bytes); });
 }
 
-void StageTimingBackend::launch(const device::KernelEntry& kernel, int blocks, int block_size, const void* args) {
+void StageTimingBackend::launch(const device::KernelEntry& kernel, int blocks, int block_size,
+                                const void* args) {
   timed(kernel.name, [&] { inner_.launch(kernel, blocks, block_size, args); });
 }
 

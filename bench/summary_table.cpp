@@ -6,9 +6,10 @@ namespace quorva::bench {
 namespace {
 
 constexpr const char* kStages[] = {
-    "upload",          "colour conversion", "colour window sums", "clearing", "adaptation luminance",
-    "forward transform", "filter",          "inverse transform",  "band Lab", "comparison",
-    "merge and count",
+    "upload",     "colour conversion",    "colour window sums",
+    "clearing",   "adaptation luminance", "forward transform",
+    "filter",     "inverse transform",    "band Lab",
+    "comparison", "merge and count",
 };
 
 // The rate counter of the stages whose operations are counted.
@@ -75,7 +76,8 @@ void print_summary(const std::map<std::string, CaseFigures>& medians) {
   std::printf("\n==== Summary (medians) ====\n");
   const CaseFigures* peak = find_case(medians, "Peak/multiply_add");
   const double peak_gflops = peak == nullptr ? 0.0 : counter(*peak, "GFLOPs");
-  if (peak != nullptr) std::printf("Peak, separate multiplies and adds on all cores: %.1f GFLOP/s\n", peak_gflops);
+  if (peak != nullptr)
+    std::printf("Peak, separate multiplies and adds on all cores: %.1f GFLOP/s\n", peak_gflops);
   for (const char* pair : kPairs) {
     const CaseFigures* stages = find_case(medians, std::string("Stages/") + pair);
     if (stages != nullptr) print_stages(pair, *stages, peak_gflops);

@@ -27,7 +27,8 @@ class ThreadCount {
   bool set_;
 };
 
-void BM_WholeRun(benchmark::State& state, int width, int height, std::vector<std::string> options, int threads) {
+void BM_WholeRun(benchmark::State& state, int width, int height, std::vector<std::string> options,
+                 int threads) {
   const quorva::test::RgbImage scene = quorva::test::patterned_image(width, height, 17);
   quorva::test::TempDir dir;
   quorva::test::write_bmp(dir.file("left.bmp"), scene);
@@ -49,9 +50,12 @@ void BM_WholeRun(benchmark::State& state, int width, int height, std::vector<std
 
 }  // namespace
 
-#define QUORVA_WHOLE_RUN(name, width, height, options, threads, repetitions)                                 \
-  BENCHMARK_CAPTURE(BM_WholeRun, name, width, height, std::vector<std::string> options, threads)            \
-      ->Name("WholeRun/" #name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)               \
+#define QUORVA_WHOLE_RUN(name, width, height, options, threads, repetitions)                     \
+  BENCHMARK_CAPTURE(BM_WholeRun, name, width, height, std::vector<std::string> options, threads) \
+      ->Name("WholeRun/" #name)                                                                  \
+      ->Unit(benchmark::kMillisecond)                                                            \
+      ->UseRealTime()                                                                            \
+      ->Iterations(1)                                                                            \
       ->Repetitions(repetitions)
 
 QUORVA_WHOLE_RUN(640x480, 640, 480, {}, 0, 5);

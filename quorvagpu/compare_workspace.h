@@ -21,8 +21,8 @@ struct CompareWorkspace {
   int windowsize = 0;
   int endlevel = 0;
   int startlevel = 0;
-  int x_threads = 0;  // windows across
-  int y_threads = 0;  // windows down
+  int x_threads = 0;           // windows across
+  int y_threads = 0;           // windows down
   std::size_t pyr_length = 0;  // floats in each pyramid buffer
 
   std::vector<float> host_result;  // clos · rows

@@ -29,8 +29,8 @@ class OffsetPass {
     std::vector<kernels::ForwardTransformArgs> launches;
     for (int u : frequencies_) {
       for (int v : frequencies_) {
-        launches.push_back({u, v, shape_.block_size, ws_.dev_rgb[g], ws_.dev_rgbpyr[g], rgb_start, ws_.windowsize,
-                            ws_.x_threads, ws_.y_threads, ws_.clos, ws_.rows});
+        launches.push_back({u, v, shape_.block_size, ws_.dev_rgb[g], ws_.dev_rgbpyr[g], rgb_start,
+                            ws_.windowsize, ws_.x_threads, ws_.y_threads, ws_.clos, ws_.rows});
       }
     }
     launch_many(backend_, catalogue::FourierLevel0, shape_.blocks, shape_.block_size, launches);
@@ -49,13 +49,14 @@ class OffsetPass {
     const int band_pixels = ws_.windows() * w * w;
     for (int g = 0; g < 2; ++g) {
       float* band = ws_.dev_pyr[g] + level.level_offset;
-      launch(backend_, catalogue::BandLab, device::blocks_for(band_pixels, T_), T_, {T_, band, band + 1, band_pixels});
+      launch(backend_, catalogue::BandLab, device::blocks_for(band_pixels, T_), T_,
+             {T_, band, band + 1, band_pixels});
     }
     float* level_plane = ws_.dev_pyr[0] + (ws_.endlevel - 1 - k) * ws_.windows();
     per_window(catalogue::CompareLevel,
-               {shape_.block_size, threshold_high, threshold_low, ws_.dev_averagelum[0], ws_.dev_averagelum[1],
-                ws_.dev_pyr[0] + level.level_offset + 1, ws_.dev_pyr[1] + level.level_offset + 1, level_plane, w,
-                ws_.windows()});
+               {shape_.block_size, threshold_high, threshold_low, ws_.dev_averagelum[0],
+                ws_.dev_averagelum[1], ws_.dev_pyr[0] + level.level_offset + 1,
+                ws_.dev_pyr[1] + level.level_offset + 1, level_plane, w, ws_.windows()});
   }
 
   void merge_levels() {
@@ -109,8 +110,8 @@ LaunchShape per_window_launch(int windows, int threads_per_block) {
   return {device::blocks_for(windows, threads_per_block), threads_per_block};
 }
 
-int contour_check(device::Backend& backend, CompareWorkspace& ws, float DisplayHighestLum, float threshold_high,
-                  float threshold_low, int Sampe_rate, int threads_per_block) {
+int contour_check(device::Backend& backend, CompareWorkspace& ws, float DisplayHighestLum,
+                  float threshold_high, float threshold_low, int Sampe_rate, int threads_per_block) {
   const int windows = ws.windows();
   if (windows <= 0) return 0;
   // The pyramids are not cleared between offsets: every float a stage reads was written earlier in the same
@@ -120,7 +121,8 @@ int contour_check(device::Backend& backend, CompareWorkspace& ws, float DisplayH
     const int rgb_start = offset.oy * ws.windowsize + offset.ox;
     for (int g = 0; g < 2; ++g) pass.adaptation_luminance(g, rgb_start, DisplayHighestLum);
     for (int g = 0; g < 2; ++g) pass.forward_transform(g, rgb_start);
-    for (int k = ws.endlevel - 1; k >= ws.startlevel; --k) pass.compare_level(k, threshold_high, threshold_low);
+    for (int k = ws.endlevel - 1; k >= ws.startlevel; --k)
+      pass.compare_level(k, threshold_high, threshold_low);
     pass.merge_levels();
 
     std::fill_n(ws.host_result.begin(), windows, 0.0f);

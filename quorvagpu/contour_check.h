@@ -32,8 +32,8 @@ std::vector<int> used_frequencies(const CompareWorkspace& ws);
 // Runs the check on the images the colour check uploaded. Returns the count of flagged windows of the first
 // offset that has any, 0 when none has, or −1 when the result could not be copied back. Leaves the level
 // result planes at the start of dev_pyr[0] and the merged plane at the start of dev_pyr[1].
-int contour_check(device::Backend& backend, CompareWorkspace& ws, float DisplayHighestLum, float threshold_high,
-                  float threshold_low, int Sampe_rate, int threads_per_block);
+int contour_check(device::Backend& backend, CompareWorkspace& ws, float DisplayHighestLum,
+                  float threshold_high, float threshold_low, int Sampe_rate, int threads_per_block);
 
 // The flagged windows of the merged plane in host_result, leaving out the last window column and row, and
 // one more of each when the image is not a whole number of windows across or down.

@@ -14,7 +14,8 @@ bool supports_required_capability(const device::DeviceProperties& p) {
 bool select_device(device::DeviceDirectory& devices, device::DeviceProperties& selected) {
   const int count = devices.device_count();
   if (count == 0) {
-    std::printf("\n\nThere is NO CUDA device.\n Please configure your CUDA settings according to readme.txt! \n\n");
+    std::printf(
+        "\n\nThere is NO CUDA device.\n Please configure your CUDA settings according to readme.txt! \n\n");
     return false;
   }
   int device = 0;

@@ -21,8 +21,8 @@ int Binocular_LumColorCompare_cuda_Export(float* image0, float* image1, float th
 // The images are not read: the check works on the copies the colour check left on the device.
 int Binocular_ContourCompare_cuda_Export(float*, float*, float DisplayHighestLum, float threshold_high,
                                          float threshold_low, int Sampe_rate, bool) {
-  return quorva::contour_check(quorva::device::runtime(), quorva::workspace(), DisplayHighestLum, threshold_high,
-                               threshold_low, Sampe_rate, quorva::threads_per_block());
+  return quorva::contour_check(quorva::device::runtime(), quorva::workspace(), DisplayHighestLum,
+                               threshold_high, threshold_low, Sampe_rate, quorva::threads_per_block());
 }
 
 void FreeSpace_cuda_Export() { quorva::release_workspace(quorva::device::runtime(), quorva::workspace()); }

@@ -16,7 +16,8 @@ int level_windowsize(int windowsize, int k);
 // Radius of the filter of level k: windowsize / 2^(k+1), rounded to float but not floored.
 float filter_radius(int windowsize, int k);
 
-// The filter of level k, windowsize × windowsize floats row-major, centred on cell (h, h), h = windowsize / 2.
+// The filter of level k, windowsize × windowsize floats row-major, centred on cell (h, h), h = windowsize
+// / 2.
 std::vector<float> radial_filter(int windowsize, int k);
 
 // Moves the centre cell to (0, 0), the order of a discrete Fourier spectrum.

@@ -14,8 +14,9 @@ const device::Kernel<ColourConversionArgs> XYZ2LAB{
     {"XYZ2LAB_cuda_kernel", run_each_index_on_host<ColourConversionArgs, XYZ2LAB_cuda_kernel>}};
 const device::Kernel<CompareLumColorArgs> CompareLumColor{
     {"CompareLumColor_cuda_kernel", host_forms::run_lumcolor_windows}};
-const device::Kernel<ForwardTransformArgs> FourierLevel0{
-    {"fourier_pyr_level0_cuda_kernel", host_forms::run_forward_transform, host_forms::run_forward_transforms}};
+const device::Kernel<ForwardTransformArgs> FourierLevel0{{"fourier_pyr_level0_cuda_kernel",
+                                                          host_forms::run_forward_transform,
+                                                          host_forms::run_forward_transforms}};
 const device::Kernel<LevelFilterArgs> FilterLevels{
     {"filter_fourier_pyr_levels_cuda_kernel",
      run_each_index_on_host<LevelFilterArgs, filter_fourier_pyr_levels_cuda_kernel>}};
@@ -35,11 +36,11 @@ const device::Kernel<LevelMergeArgs> MergeLevels{
 namespace {
 
 const device::KernelRegistration registrations[] = {
-    device::KernelRegistration(RGB2XYZ.entry),       device::KernelRegistration(XYZ2LAB.entry),
+    device::KernelRegistration(RGB2XYZ.entry),         device::KernelRegistration(XYZ2LAB.entry),
     device::KernelRegistration(CompareLumColor.entry), device::KernelRegistration(FourierLevel0.entry),
-    device::KernelRegistration(FilterLevels.entry),  device::KernelRegistration(InverseLevels.entry),
-    device::KernelRegistration(BandLab.entry),       device::KernelRegistration(AdaptationLuminance.entry),
-    device::KernelRegistration(CompareLevel.entry),  device::KernelRegistration(MergeLevels.entry),
+    device::KernelRegistration(FilterLevels.entry),    device::KernelRegistration(InverseLevels.entry),
+    device::KernelRegistration(BandLab.entry),         device::KernelRegistration(AdaptationLuminance.entry),
+    device::KernelRegistration(CompareLevel.entry),    device::KernelRegistration(MergeLevels.entry),
 };
 
 }  // namespace

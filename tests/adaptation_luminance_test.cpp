@@ -35,10 +35,11 @@ TEST_P(AdaptationLuminanceTest, FollowsThePowerLawDisplay) {
 INSTANTIATE_TEST_SUITE_P(UniformGreens, AdaptationLuminanceTest,
                          testing::Values(LuminanceCase{255, 2.2041202}, LuminanceCase{128, 1.5455936},
                                          LuminanceCase{50, 0.6474656}, LuminanceCase{100, 1.3097316},
-                                         LuminanceCase{17, -0.3832808}, LuminanceCase{16, -0.4000000059604645},
+                                         LuminanceCase{17, -0.3832808},
+                                         LuminanceCase{16, -0.4000000059604645},
                                          LuminanceCase{10, -0.4000000059604645},
-                                         LuminanceCase{0, -0.4000000059604645},
-                                         LuminanceCase{1000, 3.509732}, LuminanceCase{2000, 3.509732}));
+                                         LuminanceCase{0, -0.4000000059604645}, LuminanceCase{1000, 3.509732},
+                                         LuminanceCase{2000, 3.509732}));
 
 TEST(AdaptationLuminance, TheFloorIsTheFloatNearestMinus04) {
   EXPECT_EQ(luminance_of_uniform_green(0), -0.4f);
@@ -47,7 +48,8 @@ TEST(AdaptationLuminance, TheFloorIsTheFloatNearestMinus04) {
 }
 
 TEST(AdaptationLuminance, RedAndBlueHaveNoEffect) {
-  std::vector<float> a = test::uniform_float_image(12, 12, 0, 90, 0), b = test::uniform_float_image(12, 12, 255, 90, 7);
+  std::vector<float> a = test::uniform_float_image(12, 12, 0, 90, 0),
+                     b = test::uniform_float_image(12, 12, 255, 90, 7);
   std::vector<float> out_a(4), out_b(4);
   AdaptationLuminanceArgs args{4, 160.0f, 0, a.data(), out_a.data(), 6, 2, 2, 12, 12};
   catalogue::AdaptationLuminance.entry.run_on_host(1, 4, &args);

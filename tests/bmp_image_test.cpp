@@ -31,7 +31,8 @@ TEST_P(BmpPaddingTest, RowsFillWholeWordsBothWays) {
 
   BmpImage image;
   ASSERT_TRUE(image.Allocate(c.width, 3));
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] = static_cast<std::uint8_t>(i * 7 + 1);
   const std::string path = dir_.file("padded.bmp");
   ASSERT_TRUE(image.Save(path));
   const auto bytes = test::read_file(path);
@@ -147,15 +148,15 @@ TEST_P(BmpRefusalTest, RefusesTheFileAndLeavesTheImageAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, BmpRefusalTest,
-    testing::Values(RefusalCase{"8 bits", with([](BmpFileOptions& o) { o.bits_per_pixel = 8; }), "8 bits"},
-                    RefusalCase{"16 bits", with([](BmpFileOptions& o) { o.bits_per_pixel = 16; }), "16 bits"},
-                    RefusalCase{"32 bits", with([](BmpFileOptions& o) { o.bits_per_pixel = 32; }), "32 bits"},
-                    RefusalCase{"compressed", with([](BmpFileOptions& o) { o.compression = 1; }), "compressed"},
-                    RefusalCase{"signature", with([](BmpFileOptions& o) { o.signature = 0x4d42 + 1; }), "BM"},
-                    RefusalCase{"top-down", with([](BmpFileOptions& o) { o.negative_height = true; }),
-                                "negative"},
-                    RefusalCase{"short header", with([](BmpFileOptions& o) { o.keep_bytes = 53; }),
-                                "shorter than a BMP header"}));
+    testing::Values(
+        RefusalCase{"8 bits", with([](BmpFileOptions& o) { o.bits_per_pixel = 8; }), "8 bits"},
+        RefusalCase{"16 bits", with([](BmpFileOptions& o) { o.bits_per_pixel = 16; }), "16 bits"},
+        RefusalCase{"32 bits", with([](BmpFileOptions& o) { o.bits_per_pixel = 32; }), "32 bits"},
+        RefusalCase{"compressed", with([](BmpFileOptions& o) { o.compression = 1; }), "compressed"},
+        RefusalCase{"signature", with([](BmpFileOptions& o) { o.signature = 0x4d42 + 1; }), "BM"},
+        RefusalCase{"top-down", with([](BmpFileOptions& o) { o.negative_height = true; }), "negative"},
+        RefusalCase{"short header", with([](BmpFileOptions& o) { o.keep_bytes = 53; }),
+                    "shorter than a BMP header"}));
 
 TEST_F(BmpImageTest, RefusesHugeDimensionsBeforeAllocating) {
   // A 60-byte file that claims 100000 × 100000 pixels.

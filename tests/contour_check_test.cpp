@@ -64,7 +64,8 @@ std::vector<float> grey(int clos, int rows, float value) {
 }
 
 // Adds a dark bar, 3 pixels wide and 15 high unless told otherwise, with its top-left corner at (x, y).
-std::vector<float> with_bar(std::vector<float> image, int clos, int x, int y, int width = 3, int height = 15) {
+std::vector<float> with_bar(std::vector<float> image, int clos, int x, int y, int width = 3,
+                            int height = 15) {
   for (int row = y; row < y + height; ++row) {
     for (int column = x; column < x + width; ++column) {
       for (int c = 0; c < 3; ++c) image[(row * clos + column) * 3 + c] = 0.0f;
@@ -85,7 +86,10 @@ class ContourCheckTest : public testing::Test {
     backend_.launched.clear();
   }
   int check(int rate = 2) { return contour_check(backend_, ws_, 160.0f, 6.5f, 2.3f, rate, 512); }
-  int merges() const { return static_cast<int>(std::count(backend_.launched.begin(), backend_.launched.end(), "Merge_lab_compare_cuda_kernel")); }
+  int merges() const {
+    return static_cast<int>(
+        std::count(backend_.launched.begin(), backend_.launched.end(), "Merge_lab_compare_cuda_kernel"));
+  }
   void TearDown() override { release_workspace(backend_, ws_); }
 
   test::FaultyBackend backend_;
@@ -124,8 +128,8 @@ TEST_F(ContourCheckTest, LaunchesInTheOrderOfTheMethod) {
     expected.push_back("filter_fourier_pyr_levels_cuda_kernel");
     expected.push_back("Inv_fourier_pyr_levels_cuda_kernel");
   }
-  expected.insert(expected.end(), {"rgb2lab_cuda_kernel", "rgb2lab_cuda_kernel", "lab_compare_perlevel_cuda_kernel",
-                                   "Merge_lab_compare_cuda_kernel"});
+  expected.insert(expected.end(), {"rgb2lab_cuda_kernel", "rgb2lab_cuda_kernel",
+                                   "lab_compare_perlevel_cuda_kernel", "Merge_lab_compare_cuda_kernel"});
   EXPECT_EQ(backend_.launched, expected);
 }
 
@@ -161,10 +165,10 @@ TEST_F(ContourCheckTest, TheLevelsReadNoFrequencyThatIsLeftOut) {
   const LaunchShape shape = per_window_launch(windows, 512);
   auto filter_all_levels = [&] {
     for (int k = ws_.startlevel; k < ws_.endlevel; ++k) {
-      launch(backend_, catalogue::FilterLevels,
-             shape.blocks, shape.block_size,
-             kernels::LevelFilterArgs{shape.block_size, ws_.dev_rgbpyr[0], ws_.level_table[k].level_offset,
-                                      ws_.dev_freq_filter[k], W, ws_.level_table[k].level_windowsize, windows});
+      launch(
+          backend_, catalogue::FilterLevels, shape.blocks, shape.block_size,
+          kernels::LevelFilterArgs{shape.block_size, ws_.dev_rgbpyr[0], ws_.level_table[k].level_offset,
+                                   ws_.dev_freq_filter[k], W, ws_.level_table[k].level_windowsize, windows});
     }
     return std::vector<float>(ws_.dev_rgbpyr[0] + W * W * windows * 6, ws_.dev_rgbpyr[0] + ws_.pyr_length);
   };
@@ -187,7 +191,8 @@ TEST_F(ContourCheckTest, TheLevelsReadNoFrequencyThatIsLeftOut) {
   }
   const std::vector<float> from_used_frequencies = filter_all_levels();
   ASSERT_EQ(std::memcmp(from_every_frequency.data(), from_used_frequencies.data(),
-                        from_every_frequency.size() * sizeof(float)), 0);
+                        from_every_frequency.size() * sizeof(float)),
+            0);
 }
 
 TEST_F(ContourCheckTest, EveryFloatTheStagesReadIsWrittenFirst) {
@@ -195,7 +200,8 @@ TEST_F(ContourCheckTest, EveryFloatTheStagesReadIsWrittenFirst) {
   const std::vector<float> scene = grey(clos, rows, 128.0f);
   prepare(scene, with_bar(scene, clos, 30, 25), clos, rows);
   auto results = [&] {
-    std::vector<float> planes(ws_.dev_pyr[0], ws_.dev_pyr[0] + (ws_.endlevel - ws_.startlevel) * ws_.windows());
+    std::vector<float> planes(ws_.dev_pyr[0],
+                              ws_.dev_pyr[0] + (ws_.endlevel - ws_.startlevel) * ws_.windows());
     planes.insert(planes.end(), ws_.dev_pyr[1], ws_.dev_pyr[1] + ws_.windows());
     for (int k = ws_.startlevel; k < ws_.endlevel; ++k) {
       const int w = ws_.level_table[k].level_windowsize;
@@ -245,7 +251,8 @@ TEST_F(ContourCheckTest, ResultsAreTheSameWhateverTheNumberOfThreads) {
   std::vector<float> image0 = test::seeded_samples(static_cast<std::size_t>(clos) * rows * 3, 21);
   std::vector<float> image1 = image0;
   const std::vector<float> noise = test::seeded_floats(image1.size(), 22, -20, 20);
-  for (std::size_t k = 0; k < image1.size(); ++k) image1[k] = std::min(255.0f, std::max(0.0f, image1[k] + noise[k]));
+  for (std::size_t k = 0; k < image1.size(); ++k)
+    image1[k] = std::min(255.0f, std::max(0.0f, image1[k] + noise[k]));
   prepare(image0, image1, clos, rows);
 
   std::vector<std::vector<float>> pyramids;
@@ -303,7 +310,8 @@ class FastFormsTest : public ContourCheckTest, public testing::WithParamInterfac
 TEST_P(FastFormsTest, GiveTheElementFormsResultsOnOneThreadAndOnSeveral) {
   const FormsCase c = GetParam();
   // Soft noise for both eyes, with a bar in one: some windows flagged, others not.
-  std::vector<float> image0 = test::seeded_floats(static_cast<std::size_t>(c.clos) * c.rows * 3, 61, 100, 140);
+  std::vector<float> image0 =
+      test::seeded_floats(static_cast<std::size_t>(c.clos) * c.rows * 3, 61, 100, 140);
   for (float& v : image0) v = std::floor(v);
   const int bar = c.windowsize / 7;
   const std::vector<float> image1 = with_bar(image0, c.clos, c.windowsize + 3, 4, bar, 5 * bar);
@@ -319,9 +327,12 @@ TEST_P(FastFormsTest, GiveTheElementFormsResultsOnOneThreadAndOnSeveral) {
     EXPECT_EQ(fast.lumcolor, element.lumcolor) << threads << " threads";
     EXPECT_EQ(fast.contour, element.contour) << threads << " threads";
     ASSERT_EQ(std::memcmp(fast.lumcolor_flags.data(), element.lumcolor_flags.data(),
-                          element.lumcolor_flags.size() * sizeof(float)), 0) << threads << " threads";
+                          element.lumcolor_flags.size() * sizeof(float)),
+              0)
+        << threads << " threads";
     ASSERT_EQ(fast.planes.size(), element.planes.size());
-    ASSERT_EQ(std::memcmp(fast.planes.data(), element.planes.data(), element.planes.size() * sizeof(float)), 0)
+    ASSERT_EQ(std::memcmp(fast.planes.data(), element.planes.data(), element.planes.size() * sizeof(float)),
+              0)
         << threads << " threads";
   }
 }

@@ -90,15 +90,14 @@ TEST_P(PairRuleTest, MatchedCountsForUnmatchedVisibleAgainst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, PairRuleTest,
-                         testing::Values(PairCase{7.0f, 2.3f, 0.5f, -1},    // at most 2.3: unmatched
-                                         PairCase{7.0f, 2.31f, 0.5f, 1},    // above 2.3: matched
-                                         PairCase{6.5f, 0.0f, 0.5f, 0},     // 6.5 is not above 6.5
-                                         PairCase{7.0f, 2.31f, NAN, 1},     // matching ignores contrast
-                                         PairCase{7.0f, 1.0f, 0.1f, 0},     // exactly at the threshold: hidden
-                                         PairCase{7.0f, 1.0f, 0.11f, -1},
-                                         PairCase{7.0f, 1.0f, NAN, 0},
-                                         PairCase{7.0f, 1.0f, 0.0f, 0},     // log10 0 is −∞
-                                         PairCase{5.0f, 5.0f, 0.9f, 0}));   // weak in both eyes
+                         testing::Values(PairCase{7.0f, 2.3f, 0.5f, -1},  // at most 2.3: unmatched
+                                         PairCase{7.0f, 2.31f, 0.5f, 1},  // above 2.3: matched
+                                         PairCase{6.5f, 0.0f, 0.5f, 0},   // 6.5 is not above 6.5
+                                         PairCase{7.0f, 2.31f, NAN, 1},   // matching ignores contrast
+                                         PairCase{7.0f, 1.0f, 0.1f, 0},   // exactly at the threshold: hidden
+                                         PairCase{7.0f, 1.0f, 0.11f, -1}, PairCase{7.0f, 1.0f, NAN, 0},
+                                         PairCase{7.0f, 1.0f, 0.0f, 0},    // log10 0 is −∞
+                                         PairCase{5.0f, 5.0f, 0.9f, 0}));  // weak in both eyes
 
 // Band images of one window: six floats per pixel, red, L*, green, a*, blue, b*.
 struct BandWindow {
@@ -114,8 +113,9 @@ struct BandWindow {
 
 float compare_window(BandWindow& eye0, BandWindow& eye1, float lum0 = 1.0f, float lum1 = 1.0f) {
   std::vector<float> l0{lum0}, l1{lum1}, result{-1.0f};
-  ContourCompareArgs a{1, 6.5f, 2.3f, l0.data(), l1.data(), eye0.cells.data() + 1, eye1.cells.data() + 1,
-                       result.data(), eye0.ws, 1};
+  ContourCompareArgs a{
+      1,       6.5f, 2.3f, l0.data(), l1.data(), eye0.cells.data() + 1, eye1.cells.data() + 1, result.data(),
+      eye0.ws, 1};
   catalogue::CompareLevel.entry.run_on_host(1, 1, &a);
   return result[0];
 }
@@ -159,8 +159,8 @@ TEST(ContourCompare, AWindowOfOneBandPixelOrNoneIsNeverFlagged) {
   BandWindow other(1);
   EXPECT_EQ(compare_window(one, other), 0.0f);
   std::vector<float> l{1.0f}, result{-1.0f};
-  ContourCompareArgs a{1, 6.5f, 2.3f, l.data(), l.data(), one.cells.data() + 1, other.cells.data() + 1,
-                       result.data(), 0, 1};
+  ContourCompareArgs a{
+      1, 6.5f, 2.3f, l.data(), l.data(), one.cells.data() + 1, other.cells.data() + 1, result.data(), 0, 1};
   catalogue::CompareLevel.entry.run_on_host(1, 1, &a);
   EXPECT_EQ(result[0], 0.0f);
 }
@@ -185,11 +185,16 @@ TEST(ContourCompare, SwappingTheEyesGivesTheSamePlane) {
   // Every third window of eye 1 is flat: the contours of eye 0 there have no partner.
   const std::size_t window_floats = static_cast<std::size_t>(ws) * ws * 6;
   for (int i = 0; i < windows; i += 3) std::fill_n(band1.begin() + i * window_floats, window_floats, 100.0f);
-  std::vector<float> lum0 = test::seeded_floats(windows, 3, -0.4f, 2.2f), lum1 = test::seeded_floats(windows, 4, -0.4f, 2.2f);
+  std::vector<float> lum0 = test::seeded_floats(windows, 3, -0.4f, 2.2f),
+                     lum1 = test::seeded_floats(windows, 4, -0.4f, 2.2f);
   std::vector<float> forward(windows), swapped(windows);
-  ContourCompareArgs a{8, 6.5f, 2.3f, lum0.data(), lum1.data(), band0.data() + 1, band1.data() + 1, forward.data(), ws, windows};
+  ContourCompareArgs a{
+      8,  6.5f,   2.3f, lum0.data(), lum1.data(), band0.data() + 1, band1.data() + 1, forward.data(),
+      ws, windows};
   catalogue::CompareLevel.entry.run_on_host(5, 8, &a);
-  ContourCompareArgs b{8, 6.5f, 2.3f, lum1.data(), lum0.data(), band1.data() + 1, band0.data() + 1, swapped.data(), ws, windows};
+  ContourCompareArgs b{
+      8,  6.5f,   2.3f, lum1.data(), lum0.data(), band1.data() + 1, band0.data() + 1, swapped.data(),
+      ws, windows};
   catalogue::CompareLevel.entry.run_on_host(5, 8, &b);
   EXPECT_EQ(forward, swapped);
   int flagged = 0;

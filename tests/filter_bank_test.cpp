@@ -23,9 +23,9 @@ TEST(FilterBank, Window9Level1FallsOffAlongARaisedCosine) {
     for (int dj = -1; dj <= 1; ++dj) EXPECT_EQ(at(di, dj), 1.0f) << di << "," << dj;
   }
   EXPECT_FLOAT_EQ(at(2, 0), 0.75f);
-  EXPECT_NEAR(at(2, 1), 0.5146, 5e-5);                      // distance √5
-  EXPECT_NEAR(at(2, 2), 0.03194, 5e-6);                     // distance √8
-  EXPECT_NEAR(at(3, 0), 7.216e-16, 1e-19);                  // cos(3.1415926) is not quite −1
+  EXPECT_NEAR(at(2, 1), 0.5146, 5e-5);      // distance √5
+  EXPECT_NEAR(at(2, 2), 0.03194, 5e-6);     // distance √8
+  EXPECT_NEAR(at(3, 0), 7.216e-16, 1e-19);  // cos(3.1415926) is not quite −1
   EXPECT_EQ(at(3, 1), 0.0f);
   EXPECT_EQ(at(4, 4), 0.0f);
   EXPECT_EQ(at(-2, 0), at(2, 0));
@@ -55,7 +55,8 @@ TEST(FilterBank, ACellExactlyAtTheInnerEdgeGetsOne) {
 TEST(FilterBank, EveryLevelPassesTheZeroFrequency) {
   for (int windowsize : {3, 9, 21, 43, 65, 133}) {
     for (int k = 0; level_windowsize(windowsize, k) >= 3; ++k) {
-      EXPECT_EQ(to_fourier_order(radial_filter(windowsize, k), windowsize)[0], 1.0f) << windowsize << " " << k;
+      EXPECT_EQ(to_fourier_order(radial_filter(windowsize, k), windowsize)[0], 1.0f)
+          << windowsize << " " << k;
     }
   }
 }

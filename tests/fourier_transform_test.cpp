@@ -18,12 +18,13 @@ using kernels::ForwardTransformArgs;
 using kernels::InverseTransformArgs;
 
 // The coefficient (u, v) of the window at (left, top), the formulas written out once more.
-void reference_forward(const std::vector<float>& image, int clos, int rows, int W, int left, int top, int u, int v,
-                       float out[6]) {
+void reference_forward(const std::vector<float>& image, int clos, int rows, int W, int left, int top, int u,
+                       int v, float out[6]) {
   float sums[6] = {0, 0, 0, 0, 0, 0};
   for (int c = 0; c < W; ++c) {
     for (int r = 0; r < W; ++r) {
-      const float phi = static_cast<float>(u * c) / static_cast<float>(W) + static_cast<float>(v * r) / static_cast<float>(W);
+      const float phi = static_cast<float>(u * c) / static_cast<float>(W) +
+                        static_cast<float>(v * r) / static_cast<float>(W);
       const double theta = static_cast<double>(phi) * -6.2831852;
       const float C = static_cast<float>(std::cos(theta));
       const float S = static_cast<float>(std::sin(theta));
@@ -46,7 +47,8 @@ void reference_inverse(const float* spectrum, int w, int W, int p, int q, float 
     float sum = 0.0f;
     for (int s = 0; s < w; ++s) {
       for (int t = 0; t < w; ++t) {
-        const float phi = static_cast<float>(p * s) / static_cast<float>(w) + static_cast<float>(q * t) / static_cast<float>(w);
+        const float phi = static_cast<float>(p * s) / static_cast<float>(w) +
+                          static_cast<float>(q * t) / static_cast<float>(w);
         const double theta = static_cast<double>(phi) * 6.2831852;
         const float S = static_cast<float>(std::sin(theta));
         const float C = static_cast<float>(std::cos(theta));
@@ -80,8 +82,10 @@ TEST_P(ForwardTransformTest, EveryFormMatchesTheReferenceBitForBit) {
   const int blocks = windows / B + 1;
   for (int u = 0; u < c.W; ++u) {
     for (int v = 0; v < c.W; ++v) {
-      ForwardTransformArgs a{u, v, B, image.data(), element.data(), c.oy * c.W + c.ox, c.W, x, y, c.clos, c.rows};
-      device::run_each_index_on_host<ForwardTransformArgs, kernels::fourier_pyr_level0_cuda_kernel>(blocks, B, &a);
+      ForwardTransformArgs a{u,   v, B, image.data(), element.data(), c.oy * c.W + c.ox,
+                             c.W, x, y, c.clos,       c.rows};
+      device::run_each_index_on_host<ForwardTransformArgs, kernels::fourier_pyr_level0_cuda_kernel>(blocks, B,
+                                                                                                    &a);
       a.cuda_rgbpyr = batch.data();
       catalogue::FourierLevel0.entry.run_on_host(blocks, B, &a);
     }
@@ -93,8 +97,10 @@ TEST_P(ForwardTransformTest, EveryFormMatchesTheReferenceBitForBit) {
         float expected[6];
         reference_forward(image, c.clos, c.rows, c.W, left, top, u, v, expected);
         const std::size_t at = ((static_cast<std::size_t>(i) * c.W + v) * c.W + u) * 6;
-        ASSERT_EQ(std::memcmp(expected, &element[at], sizeof expected), 0) << "element, window " << i << " u " << u << " v " << v;
-        ASSERT_EQ(std::memcmp(expected, &batch[at], sizeof expected), 0) << "batch, window " << i << " u " << u << " v " << v;
+        ASSERT_EQ(std::memcmp(expected, &element[at], sizeof expected), 0)
+            << "element, window " << i << " u " << u << " v " << v;
+        ASSERT_EQ(std::memcmp(expected, &batch[at], sizeof expected), 0)
+            << "batch, window " << i << " u " << u << " v " << v;
       }
     }
   }
@@ -102,8 +108,9 @@ TEST_P(ForwardTransformTest, EveryFormMatchesTheReferenceBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, ForwardTransformTest,
                          testing::Values(TransformCase{3, 10, 7, 0, 0}, TransformCase{3, 10, 7, 2, 1},
-                                         TransformCase{9, 29, 20, 4, 8},   // windows reach past both edges
-                                         TransformCase{21, 44, 43, 10, 0}, TransformCase{43, 90, 50, 21, 21}));
+                                         TransformCase{9, 29, 20, 4, 8},  // windows reach past both edges
+                                         TransformCase{21, 44, 43, 10, 0},
+                                         TransformCase{43, 90, 50, 21, 21}));
 
 // The frequencies a case runs: all of them for small windows, both ends and the middle for large ones.
 std::vector<int> frequencies_of(int W) {
@@ -127,8 +134,10 @@ TEST_P(ForwardBatchTest, IsTheElementFormForEveryFrequency) {
   std::vector<kernels::ForwardTransformArgs> launches;
   for (int u : frequencies_of(c.W)) {
     for (int v : frequencies_of(c.W)) {
-      kernels::ForwardTransformArgs a{u, v, T, image.data(), element.data(), c.oy * c.W + c.ox, c.W, x, y, c.clos, c.rows};
-      device::run_each_index_on_host<kernels::ForwardTransformArgs, kernels::fourier_pyr_level0_cuda_kernel>(blocks, T, &a);
+      kernels::ForwardTransformArgs a{u,   v, T, image.data(), element.data(), c.oy * c.W + c.ox,
+                                      c.W, x, y, c.clos,       c.rows};
+      device::run_each_index_on_host<kernels::ForwardTransformArgs, kernels::fourier_pyr_level0_cuda_kernel>(
+          blocks, T, &a);
       a.cuda_rgbpyr = batch.data();
       launches.push_back(a);
     }
@@ -152,7 +161,8 @@ TEST_P(InverseBatchTest, IsTheElementFormForEveryBandPixel) {
   std::vector<float> element(spectra.size(), -1.0f), batch(spectra.size(), -1.0f);
   const int T = windows - 3;  // one block that leaves the last windows out
   kernels::InverseTransformArgs a{T, W, element.data(), const_cast<float*>(spectra.data()), w, x, y};
-  device::run_each_index_on_host<kernels::InverseTransformArgs, kernels::Inv_fourier_pyr_levels_cuda_kernel>(1, T, &a);
+  device::run_each_index_on_host<kernels::InverseTransformArgs, kernels::Inv_fourier_pyr_levels_cuda_kernel>(
+      1, T, &a);
   a.cuda_rgb = batch.data();
   catalogue::InverseLevels.entry.run_on_host(1, T, &a);
   EXPECT_TRUE(test::same_floats(element, batch));
@@ -192,7 +202,8 @@ class InverseTransformTest : public testing::TestWithParam<int> {};
 
 TEST_P(InverseTransformTest, EveryFormMatchesTheReferenceBitForBit) {
   const int w = GetParam(), W = 2 * w + 3, x = 3, y = 2, windows = x * y;
-  const std::vector<float> spectrum = test::seeded_floats(static_cast<std::size_t>(w) * w * windows * 6, w, -4000.0f, 9000.0f);
+  const std::vector<float> spectrum =
+      test::seeded_floats(static_cast<std::size_t>(w) * w * windows * 6, w, -4000.0f, 9000.0f);
   std::vector<float> element(spectrum.size(), -1.0f), batch(spectrum.size(), -1.0f);
   InverseTransformArgs a{4, W, element.data(), const_cast<float*>(spectrum.data()), w, x, y};
   device::run_each_index_on_host<InverseTransformArgs, kernels::Inv_fourier_pyr_levels_cuda_kernel>(2, 4, &a);
@@ -206,8 +217,10 @@ TEST_P(InverseTransformTest, EveryFormMatchesTheReferenceBitForBit) {
         reference_inverse(spectrum.data() + static_cast<std::size_t>(i) * w * w * 6, w, W, p, q, expected);
         const std::size_t at = ((static_cast<std::size_t>(i) * w + q) * w + p) * 6;
         for (int ch = 0; ch < 3; ++ch) {
-          ASSERT_EQ(std::memcmp(&expected[ch], &element[at + 2 * ch], sizeof(float)), 0) << i << " " << p << " " << q;
-          ASSERT_EQ(std::memcmp(&expected[ch], &batch[at + 2 * ch], sizeof(float)), 0) << i << " " << p << " " << q;
+          ASSERT_EQ(std::memcmp(&expected[ch], &element[at + 2 * ch], sizeof(float)), 0)
+              << i << " " << p << " " << q;
+          ASSERT_EQ(std::memcmp(&expected[ch], &batch[at + 2 * ch], sizeof(float)), 0)
+              << i << " " << p << " " << q;
           clamped += expected[ch] == 0.0f || expected[ch] == 255.0f;
           ASSERT_EQ(element[at + 2 * ch + 1], -1.0f) << "the odd slots are left alone";
         }
@@ -255,7 +268,8 @@ TEST(LevelFilter, AtFullSizeItWeightsEveryCellByTheFilter) {
   kernels::LevelFilterArgs a{1, pyramid.data(), W * W * 6, const_cast<float*>(filter.data()), W, W, 1};
   catalogue::FilterLevels.entry.run_on_host(1, 1, &a);
   for (int cell = 0; cell < W * W; ++cell) {
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(pyramid[W * W * 6 + cell * 6 + k], pyramid[cell * 6 + k] * filter[cell]);
+    for (int k = 0; k < 6; ++k)
+      EXPECT_EQ(pyramid[W * W * 6 + cell * 6 + k], pyramid[cell * 6 + k] * filter[cell]);
   }
 }
 

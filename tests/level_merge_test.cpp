@@ -19,8 +19,8 @@ TEST(LevelMerge, KeepsTheFirstNonZeroValueFromTheCoarsestLevel) {
   EXPECT_EQ(merge({0, 0, 0}, 2, 0), 0.0f);
   EXPECT_EQ(merge({0, 0, 255}, 2, 0), 255.0f);  // only the finest level flags
   EXPECT_EQ(merge({0, 7, 3}, 2, 0), 7.0f);
-  EXPECT_EQ(merge({255}, 3, 3), 255.0f);         // a single level is copied
-  EXPECT_EQ(merge({0, 0, 255}, 3, 2), 0.0f);     // levels below startlevel are not read
+  EXPECT_EQ(merge({255}, 3, 3), 255.0f);      // a single level is copied
+  EXPECT_EQ(merge({0, 0, 255}, 3, 2), 0.0f);  // levels below startlevel are not read
 }
 
 TEST(LevelMerge, StartlevelAboveEndlevelReadsNothingAndWritesZero) {

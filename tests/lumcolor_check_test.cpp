@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "kernel_catalogue.h"
-#include "support/seeded_values.h"
 #include "kernels/lab_arithmetic.h"
 #include "support/faulty_backend.h"
+#include "support/seeded_values.h"
 
 namespace quorva {
 namespace {
@@ -29,7 +29,8 @@ double lab_distance(const float* rgb0, const float* rgb1) {
   kernels::xyz_to_lab(lab0, lab0);
   kernels::srgb_to_xyz(rgb1[0], rgb1[1], rgb1[2], lab1);
   kernels::xyz_to_lab(lab1, lab1);
-  return std::sqrt(std::pow(lab0[0] - lab1[0], 2) + std::pow(lab0[1] - lab1[1], 2) + std::pow(lab0[2] - lab1[2], 2));
+  return std::sqrt(std::pow(lab0[0] - lab1[0], 2) + std::pow(lab0[1] - lab1[1], 2) +
+                   std::pow(lab0[2] - lab1[2], 2));
 }
 
 class LumColorCheckTest : public testing::Test {
@@ -55,9 +56,9 @@ TEST_F(LumColorCheckTest, IdenticalImagesFlagNothingAndStayOnTheDevice) {
   for (int g = 0; g < 2; ++g) {
     EXPECT_TRUE(std::equal(image.begin(), image.end(), ws_.dev_rgb[g])) << "kept for the contour check";
   }
-  EXPECT_EQ(backend_.launched, (std::vector<std::string>{"RGB2XYZ_cuda_kernel", "XYZ2LAB_cuda_kernel",
-                                                         "RGB2XYZ_cuda_kernel", "XYZ2LAB_cuda_kernel",
-                                                         "CompareLumColor_cuda_kernel"}));
+  EXPECT_EQ(backend_.launched,
+            (std::vector<std::string>{"RGB2XYZ_cuda_kernel", "XYZ2LAB_cuda_kernel", "RGB2XYZ_cuda_kernel",
+                                      "XYZ2LAB_cuda_kernel", "CompareLumColor_cuda_kernel"}));
 }
 
 struct UniformCase {
@@ -75,7 +76,8 @@ TEST_P(UniformPairTest, FlagsEveryCountedPositionExactlyWhenTheDistanceExceedsTh
   const std::vector<float> image1 = test::uniform_float_image(clos, rows, c.grey1, c.grey1, c.grey1);
   const double e = lab_distance(image0.data(), image1.data());
   ASSERT_GT(std::abs(e - 25.0), 0.01) << "pick greys clear of the threshold";
-  EXPECT_EQ(check(image0, image1), e > 25.0 ? (rows - windowsize) * (clos - windowsize) : 0) << "distance " << e;
+  EXPECT_EQ(check(image0, image1), e > 25.0 ? (rows - windowsize) * (clos - windowsize) : 0)
+      << "distance " << e;
 }
 
 INSTANTIATE_TEST_SUITE_P(Greys, UniformPairTest,
@@ -89,14 +91,16 @@ TEST_F(LumColorCheckTest, CountsAgreeWithADirectComputationOnRandomImages) {
   std::vector<float> image1 = image0;
   // A colour cast over the top-left part, fading out, so that some windows are over and some under.
   for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < clos; ++x) image1[(y * clos + x) * 3] = std::max(0.0f, image1[(y * clos + x) * 3] - 12.0f * (12 - x));
+    for (int x = 0; x < clos; ++x)
+      image1[(y * clos + x) * 3] = std::max(0.0f, image1[(y * clos + x) * 3] - 12.0f * (12 - x));
   }
   int expected = 0;
   for (int y = 0; y < rows - windowsize; ++y) {
     for (int x = 0; x < clos - windowsize; ++x) {
       double sum = 0;
       for (int c = x; c < x + windowsize; ++c) {
-        for (int r = y; r < y + windowsize; ++r) sum += lab_distance(&image0[(r * clos + c) * 3], &image1[(r * clos + c) * 3]);
+        for (int r = y; r < y + windowsize; ++r)
+          sum += lab_distance(&image0[(r * clos + c) * 3], &image1[(r * clos + c) * 3]);
       }
       ASSERT_GT(std::abs(sum / 9 - 25.0), 1e-3) << "a window within rounding of the threshold";
       expected += sum / 9 > 25.0;
@@ -141,7 +145,8 @@ TEST(CompareLumColorKernel, ASumExactlyAtTheLimitIsNotFlagged) {
   EXPECT_EQ(kernels::lumcolor_limit(43, 25.0f), 46225.0f);
   // Lab planes whose pixels differ by exactly 25 (and by a little more) everywhere.
   const int side = 43;
-  std::vector<float> lab0(side * side * 3, 0.0f), at_limit(side * side * 3, 0.0f), above(side * side * 3, 0.0f);
+  std::vector<float> lab0(side * side * 3, 0.0f), at_limit(side * side * 3, 0.0f),
+      above(side * side * 3, 0.0f);
   for (int p = 0; p < side * side; ++p) {
     lab0[3 * p] = 50.0f;
     at_limit[3 * p] = 25.0f;
@@ -149,8 +154,9 @@ TEST(CompareLumColorKernel, ASumExactlyAtTheLimitIsNotFlagged) {
   }
   device::HostBackend host;
   std::vector<float> result{-1.0f};
-  launch(host, catalogue::CompareLumColor, 1, 1,
-         kernels::CompareLumColorArgs{1, lab0.data(), at_limit.data(), result.data(), side, 25.0f, side, side});
+  launch(
+      host, catalogue::CompareLumColor, 1, 1,
+      kernels::CompareLumColorArgs{1, lab0.data(), at_limit.data(), result.data(), side, 25.0f, side, side});
   EXPECT_EQ(result[0], 0.0f);
   launch(host, catalogue::CompareLumColor, 1, 1,
          kernels::CompareLumColorArgs{1, lab0.data(), above.data(), result.data(), side, 25.0f, side, side});
@@ -165,7 +171,8 @@ struct CopyFailureCase {
   bool kernels_ran;
 };
 
-class LumColorCopyFailureTest : public LumColorCheckTest, public testing::WithParamInterface<CopyFailureCase> {};
+class LumColorCopyFailureTest : public LumColorCheckTest,
+                                public testing::WithParamInterface<CopyFailureCase> {};
 
 TEST_P(LumColorCopyFailureTest, AFailedCopyIsReportedAndReturnsMinusOne) {
   const CopyFailureCase c = GetParam();

@@ -17,7 +17,8 @@ const char* const kUsage =
     "usage:\n QUORVA.exe bmp1 bmp2 -s Sampe_rate -l Highest_Lum -d Display_Resolution -r Ratio\n\n"
     "Optional parameters:\nSampe_rate:default is 2, will be automatically rounded to window size if input is "
     "very large \nHighest_Lum:default is 160(cd/m^2), should be highest luminance of current display setting "
-    "\nDisplay_Resolution:default is 1280 \nRatio:default is 1.0, should be viewing distance divided by display "
+    "\nDisplay_Resolution:default is 1280 \nRatio:default is 1.0, should be viewing distance divided by "
+    "display "
     "width\n\n";
 const char* const kDeviceLine = "Using device with major 1, minor 3 !\n";
 
@@ -52,9 +53,9 @@ TEST_F(ProgramTest, WithoutTwoFileNamesPrintsTheUsage) {
 }
 
 TEST_F(ProgramTest, BadOptionsPrintTheUsageBeforeTouchingAnyFile) {
-  const std::vector<std::vector<std::string>> bad{
-      {"-s", "0"}, {"-s", "x"}, {"-d", "-1"}, {"-l", "-5"}, {"-r", "-0.5"}, {"-l", "nan"}, {"-r", "inf"},
-      {"-d", "1280", "-s"}};
+  const std::vector<std::vector<std::string>> bad{{"-s", "0"},   {"-s", "x"},         {"-d", "-1"},
+                                                  {"-l", "-5"},  {"-r", "-0.5"},      {"-l", "nan"},
+                                                  {"-r", "inf"}, {"-d", "1280", "-s"}};
   for (const auto& options : bad) {
     std::vector<std::string> arguments{"missing1.bmp", "missing2.bmp"};
     arguments.insert(arguments.end(), options.begin(), options.end());
@@ -80,7 +81,8 @@ TEST_F(ProgramTest, AFileThatIsNotA24BitBmpIsNamedOnStandardError) {
   const std::string right = image("right.bmp", test::uniform_image(60, 80, 9, 9, 9));
   const ProgramRun r = run({left, right});
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, "QUORVA: cannot read image '" + left + "': the file is shorter than a BMP header (54 bytes)\n");
+  EXPECT_EQ(r.err,
+            "QUORVA: cannot read image '" + left + "': the file is shorter than a BMP header (54 bytes)\n");
 }
 
 TEST_F(ProgramTest, RefusesAPairOfDifferentSizes) {
@@ -120,13 +122,14 @@ TEST_F(ProgramTest, EchoesALandscapePairInPortraitWithoutWritingAnyFile) {
   EXPECT_EQ(r.exit_status, 1);
 
   const ProgramRun landscape = run({left, right});
-  EXPECT_EQ(landscape.out.rfind(std::string(kDeviceLine) + "***********************\nMeasuring " + left + " " +
-                                    right + "\nSample rate is 2\nclos: 480    rows: 640\n\n",
+  EXPECT_EQ(landscape.out.rfind(std::string(kDeviceLine) + "***********************\nMeasuring " + left +
+                                    " " + right + "\nSample rate is 2\nclos: 480    rows: 640\n\n",
                                 0),
             0u)
       << landscape.out;
   EXPECT_EQ(landscape.exit_status, 0) << landscape.err;
-  EXPECT_NE(landscape.out.find("The two input images can form a comfortable single vision."), std::string::npos)
+  EXPECT_NE(landscape.out.find("The two input images can form a comfortable single vision."),
+            std::string::npos)
       << "identical images pass both checks";
   expect_images_folder_holds({"left.bmp", "right.bmp"});
 }
@@ -158,7 +161,8 @@ TEST_F(ProgramTest, AStrongColourCastOverMoreThanAWindowCanNotForm) {
   EXPECT_EQ(r.err, "");
   const std::string expected_end =
       "x_threads=2, y_threads=3\nSampe_rate=2\nHighest_Lum=160.000000\nDisplay_Resolution=1280\n"
-      "Ratio=1.000000\nQUORVA assessment processing......\n\n\nQUORVA Result: \n The two input images can NOT "
+      "Ratio=1.000000\nQUORVA assessment processing......\n\n\nQUORVA Result: \n The two input images can "
+      "NOT "
       "form a comfortable single vision.\n\n\n\n";
   ASSERT_GE(r.out.size(), expected_end.size());
   EXPECT_EQ(r.out.substr(r.out.size() - expected_end.size()), expected_end);
@@ -199,8 +203,8 @@ TEST_F(ProgramTest, AHighContrastShapeSeenByOneEyeOnlyCanNotForm) {
 }
 
 TEST_F(ProgramTest, OrdinaryDisparityOfASoftSceneCanForm) {
-  const ProgramRun r =
-      run({image("left.bmp", soft_scene(126, 168, 0)), image("right.bmp", soft_scene(126, 168, 2)), "-d", "640"});
+  const ProgramRun r = run(
+      {image("left.bmp", soft_scene(126, 168, 0)), image("right.bmp", soft_scene(126, 168, 2)), "-d", "640"});
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_TRUE(says_can_form(r)) << r.out;
 }

@@ -42,30 +42,25 @@ TEST_P(ParseCommandLineTest, ReadsOptionsAsAtoiAndAtofWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseCommandLineTest,
-    testing::Values(ParseCase{{}, true},
-                    ParseCase{{"-s", "3", "-l", "250.5", "-d", "1920", "-r", "0.75"}, true, 3, 250.5f, 1920, 0.75f},
-                    ParseCase{{"-r", "0.5", "-s", "7"}, true, 7, 160.0f, 1280, 0.5f},  // any order
-                    ParseCase{{"-s", "3", "-s", "5"}, true, 5},                        // the later one counts
-                    ParseCase{{"-s", "100"}, true, 100},                 // limited later, not here
-                    ParseCase{{"-s", "12abc"}, true, 12},                // the numeric prefix counts
-                    ParseCase{{"-d", "0"}, true, 2, 160.0f, 0},          // 0 is fine for -d, -l, -r
-                    ParseCase{{"-l", "0", "-r", "0"}, true, 2, 0.0f, 1280, 0.0f},
-                    ParseCase{{"-l", "abc"}, true, 2, 0.0f},             // no prefix reads as 0
-                    ParseCase{{"-S", "5", "-x", "-d", "800"}, true, 2, 160.0f, 800},  // unknown ones skipped
-                    ParseCase{{"-s", "99999999999"}, true, 2147483647},  // held to the int range
-                    ParseCase{{"-s", "0"}, false},
-                    ParseCase{{"-s", "abc"}, false},
-                    ParseCase{{"-s", "-2"}, false},
-                    ParseCase{{"-d", "-1"}, false},
-                    ParseCase{{"-l", "-5"}, false},
-                    ParseCase{{"-r", "-0.5"}, false},
-                    ParseCase{{"-l", "nan"}, false},
-                    ParseCase{{"-l", "inf"}, false},
-                    ParseCase{{"-l", "1e39"}, false},                    // infinite once stored as a float
-                    ParseCase{{"-r", "nan"}, false},
-                    ParseCase{{"-r", "1e30"}, false},                    // the window overflows an int
-                    ParseCase{{"-d", "800", "-s"}, false},               // an option without its value
-                    ParseCase{{"-r"}, false}));
+    testing::Values(
+        ParseCase{{}, true},
+        ParseCase{{"-s", "3", "-l", "250.5", "-d", "1920", "-r", "0.75"}, true, 3, 250.5f, 1920, 0.75f},
+        ParseCase{{"-r", "0.5", "-s", "7"}, true, 7, 160.0f, 1280, 0.5f},  // any order
+        ParseCase{{"-s", "3", "-s", "5"}, true, 5},                        // the later one counts
+        ParseCase{{"-s", "100"}, true, 100},                               // limited later, not here
+        ParseCase{{"-s", "12abc"}, true, 12},                              // the numeric prefix counts
+        ParseCase{{"-d", "0"}, true, 2, 160.0f, 0},                        // 0 is fine for -d, -l, -r
+        ParseCase{{"-l", "0", "-r", "0"}, true, 2, 0.0f, 1280, 0.0f},
+        ParseCase{{"-l", "abc"}, true, 2, 0.0f},                          // no prefix reads as 0
+        ParseCase{{"-S", "5", "-x", "-d", "800"}, true, 2, 160.0f, 800},  // unknown ones skipped
+        ParseCase{{"-s", "99999999999"}, true, 2147483647},               // held to the int range
+        ParseCase{{"-s", "0"}, false}, ParseCase{{"-s", "abc"}, false}, ParseCase{{"-s", "-2"}, false},
+        ParseCase{{"-d", "-1"}, false}, ParseCase{{"-l", "-5"}, false}, ParseCase{{"-r", "-0.5"}, false},
+        ParseCase{{"-l", "nan"}, false}, ParseCase{{"-l", "inf"}, false},
+        ParseCase{{"-l", "1e39"}, false},                                   // infinite once stored as a float
+        ParseCase{{"-r", "nan"}, false}, ParseCase{{"-r", "1e30"}, false},  // the window overflows an int
+        ParseCase{{"-d", "800", "-s"}, false},                              // an option without its value
+        ParseCase{{"-r"}, false}));
 
 TEST(ParseCommandLine, NeedsTwoFileNames) {
   RunParameters p;

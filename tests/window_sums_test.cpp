@@ -24,7 +24,8 @@ class WindowSumsTest : public testing::TestWithParam<PlaneCase> {};
 
 TEST_P(WindowSumsTest, AddEachWindowInTheElementFormsOrder) {
   const PlaneCase c = GetParam();
-  std::vector<float> distances = test::seeded_floats(static_cast<std::size_t>(c.xsamples) * c.ysamples, c.W, 0, 90);
+  std::vector<float> distances =
+      test::seeded_floats(static_cast<std::size_t>(c.xsamples) * c.ysamples, c.W, 0, 90);
   distances.resize(distances.size() + host_forms::kDistancePadding, 1e30f);
   const int across = c.xsamples - c.W + 1, down = c.ysamples - c.W + 1;
   std::vector<float> expected;
@@ -42,7 +43,8 @@ TEST_P(WindowSumsTest, AddEachWindowInTheElementFormsOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowSumsTest,
                          testing::Values(PlaneCase{3, 3, 3}, PlaneCase{3, 41, 29}, PlaneCase{9, 14, 30},
-                                         PlaneCase{21, 60, 37}, PlaneCase{43, 77, 52}, PlaneCase{65, 99, 74}));
+                                         PlaneCase{21, 60, 37}, PlaneCase{43, 77, 52},
+                                         PlaneCase{65, 99, 74}));
 
 class LumColorFlagsTest : public testing::TestWithParam<PlaneCase> {};
 
@@ -53,14 +55,17 @@ TEST_P(LumColorFlagsTest, AreTheElementFormsWhereverALaunchReaches) {
   std::vector<float> lab1 = test::seeded_floats(3 * pixels, 2 * c.W + 1, -40, 90);
   // A threshold near the typical difference, so that windows fall on both sides of it.
   float threshold = 0.0f;
-  for (std::size_t p = 0; p < pixels; ++p) threshold += kernels::lab_distance(lab0.data(), lab1.data(), 3 * p);
+  for (std::size_t p = 0; p < pixels; ++p)
+    threshold += kernels::lab_distance(lab0.data(), lab1.data(), 3 * p);
   threshold /= static_cast<float>(pixels);
   for (const int elements : {static_cast<int>(pixels), static_cast<int>(pixels) / 2}) {
     const int T = 32;
     const int blocks = device::blocks_for(elements, T);
     std::vector<float> element(pixels, -7.0f), batch(pixels, -7.0f);
-    kernels::CompareLumColorArgs a{T, lab0.data(), lab1.data(), element.data(), c.W, threshold, c.xsamples, c.ysamples};
-    device::run_each_index_on_host<kernels::CompareLumColorArgs, kernels::CompareLumColor_cuda_kernel>(blocks, T, &a);
+    kernels::CompareLumColorArgs a{T,   lab0.data(), lab1.data(), element.data(),
+                                   c.W, threshold,   c.xsamples,  c.ysamples};
+    device::run_each_index_on_host<kernels::CompareLumColorArgs, kernels::CompareLumColor_cuda_kernel>(blocks,
+                                                                                                       T, &a);
     a.cuda_result = batch.data();
     catalogue::CompareLumColor.entry.run_on_host(blocks, T, &a);
     EXPECT_TRUE(test::same_floats(element, batch)) << elements << " elements";

@@ -33,7 +33,8 @@ class Backend : public DeviceDirectory {
   // `count` launches of one kernel with the same geometry, in order; `args` is an array of their arguments.
   virtual void launch_many(const KernelEntry& kernel, int blocks, int block_size, const void* args,
                            std::size_t args_size, int count) {
-    for (int n = 0; n < count; ++n) launch(kernel, blocks, block_size, static_cast<const char*>(args) + n * args_size);
+    for (int n = 0; n < count; ++n)
+      launch(kernel, blocks, block_size, static_cast<const char*>(args) + n * args_size);
   }
 };
 
@@ -45,7 +46,8 @@ void launch(Backend& backend, const Kernel<Args>& kernel, int blocks, int block_
 template <class Args>
 void launch_many(Backend& backend, const Kernel<Args>& kernel, int blocks, int block_size,
                  const std::vector<Args>& args) {
-  backend.launch_many(kernel.entry, blocks, block_size, args.data(), sizeof(Args), static_cast<int>(args.size()));
+  backend.launch_many(kernel.entry, blocks, block_size, args.data(), sizeof(Args),
+                      static_cast<int>(args.size()));
 }
 
 // Blocks needed to give every one of `elements` indices a thread.

@@ -37,7 +37,8 @@ template <class Body>
 void for_each_launch_index(int blocks, int block_size, const Body& body) {
   const std::int64_t total = static_cast<std::int64_t>(blocks) * block_size;
 #pragma omp parallel for schedule(guided)
-  for (std::int64_t n = 0; n < total; ++n) body(static_cast<int>(n / block_size), static_cast<int>(n % block_size));
+  for (std::int64_t n = 0; n < total; ++n)
+    body(static_cast<int>(n / block_size), static_cast<int>(n % block_size));
 }
 
 // The host form of a launch of an element-wise kernel.

@@ -31,13 +31,15 @@ void gather_windows(const ForwardTransformArgs& a, int first, int windows, float
   const int W = a.windowsize;
   for (int lane = 0; lane < kLanes; ++lane) {
     const int i = first + lane;
-    const kernels::WindowOrigin o = kernels::window_origin(std::min(i, windows - 1), a.rgb_start, W, a.xthreads);
+    const kernels::WindowOrigin o =
+        kernels::window_origin(std::min(i, windows - 1), a.rgb_start, W, a.xthreads);
     for (int c = 0; c < W; ++c) {
       for (int r = 0; r < W; ++r) {
         for (int ch = 0; ch < 3; ++ch) {
           out[((c * W + r) * 3 + ch) * kLanes + lane] =
-              i < windows ? kernels::sample_or_zero(a.cuda_rgb, o.left + c, o.top + r, ch, a.xsamples, a.ysamples)
-                          : 0.0f;
+              i < windows
+                  ? kernels::sample_or_zero(a.cuda_rgb, o.left + c, o.top + r, ch, a.xsamples, a.ysamples)
+                  : 0.0f;
         }
       }
     }
@@ -70,8 +72,8 @@ QUORVA_LANE_CLONES void transform_windows(const float* pixels, const Twiddle* co
 }
 
 template <int F>
-void transform_and_store(const ForwardTransformArgs* launches, int n, const Twiddle* table, const float* pixels,
-                         int first, int windows) {
+void transform_and_store(const ForwardTransformArgs* launches, int n, const Twiddle* table,
+                         const float* pixels, int first, int windows) {
   const int W = launches[0].windowsize;
   const int cells = W * W;
   const Twiddle* twiddles[F];
@@ -151,8 +153,8 @@ QUORVA_LANE_CLONES void inverse_pixels(const float* spectra, const Twiddle* cons
 }
 
 template <int P>
-void inverse_and_store(const InverseTransformArgs& a, const Twiddle* table, const float* spectra, int m, int first,
-                       int windows) {
+void inverse_and_store(const InverseTransformArgs& a, const Twiddle* table, const float* spectra, int m,
+                       int first, int windows) {
   const int w = a.windowsize;
   const int cells = w * w;
   const Twiddle* twiddles[P];
@@ -164,7 +166,8 @@ void inverse_and_store(const InverseTransformArgs& a, const Twiddle* table, cons
     const int q = (m + j) % w;
     for (int lane = 0; lane < kLanes && first + lane < windows; ++lane) {
       float* out = a.cuda_rgb + (((first + lane) * w + q) * w + p) * 6;
-      for (int ch = 0; ch < 3; ++ch) out[2 * ch] = kernels::clamp_band_value(sums[j][ch][lane], a.orig_windowsize);
+      for (int ch = 0; ch < 3; ++ch)
+        out[2 * ch] = kernels::clamp_band_value(sums[j][ch][lane], a.orig_windowsize);
     }
   }
 }
@@ -197,7 +200,8 @@ void run_forward_transforms(int blocks, int block_size, const void* args, int co
       for (; n + kFrequenciesPerPass <= count; n += kFrequenciesPerPass) {
         transform_and_store<kFrequenciesPerPass>(launches, n, table->data(), pixels.data(), first, windows);
       }
-      for (; n < count; ++n) transform_and_store<1>(launches, n, table->data(), pixels.data(), first, windows);
+      for (; n < count; ++n)
+        transform_and_store<1>(launches, n, table->data(), pixels.data(), first, windows);
     }
   }
 }

@@ -1,6 +1,5 @@
 #include "host_forms/lumcolor_batch_form.h"
 
-
 #include "host_forms/vector_lanes.h"
 #include "kernels/lumcolor_kernel.h"
 
@@ -17,7 +16,7 @@ constexpr int kRows = 6;  // rows of positions summed together, sharing every lo
 // its terms in order; the first and last Rows − 1 rows serve only some of the windows.
 template <int Rows>
 QUORVA_LANE_CLONES void sum_windows(const float* distances, int xsamples, int W, int x0, int y0,
-                                   float sums[Rows][kLanes]) {
+                                    float sums[Rows][kLanes]) {
   Lanes acc[Rows] = {};
   for (int c = 0; c < W; ++c) {
     const float* column = distances + static_cast<std::size_t>(y0) * xsamples + x0 + c;
@@ -52,7 +51,8 @@ void store_sums(const std::vector<float>& distances, int xsamples, int W, int ac
 
 }  // namespace
 
-std::vector<float> window_sums(const std::vector<float>& distances, int xsamples, int ysamples, int windowsize) {
+std::vector<float> window_sums(const std::vector<float>& distances, int xsamples, int ysamples,
+                               int windowsize) {
   const int W = windowsize;
   const int across = xsamples - W + 1;
   const int down = ysamples - W + 1;
@@ -94,7 +94,8 @@ void run_lumcolor_windows(int blocks, int block_size, const void* args) {
   for (int y = 0; y < down; ++y) {
     for (int x = 0; x < across; ++x) {
       const long long i = static_cast<long long>(y) * a.xsamples + x;
-      if (i < covered) a.cuda_result[i] = sums[static_cast<std::size_t>(y) * across + x] > limit ? 255.0f : 0.0f;
+      if (i < covered)
+        a.cuda_result[i] = sums[static_cast<std::size_t>(y) * across + x] > limit ? 255.0f : 0.0f;
     }
   }
 }

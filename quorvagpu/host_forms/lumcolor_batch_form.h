@@ -14,8 +14,9 @@ void run_lumcolor_windows(int blocks, int block_size, const void* args);
 constexpr int kDistancePadding = 16;
 
 // The windowsize × windowsize sums of every position whose window lies inside the plane, row by row:
-// (xsamples − windowsize + 1) per row, (ysamples − windowsize + 1) rows. `distances` holds xsamples × ysamples
-// values and kDistancePadding more.
-std::vector<float> window_sums(const std::vector<float>& distances, int xsamples, int ysamples, int windowsize);
+// (xsamples − windowsize + 1) per row, (ysamples − windowsize + 1) rows. `distances` holds xsamples ×
+// ysamples values and kDistancePadding more.
+std::vector<float> window_sums(const std::vector<float>& distances, int xsamples, int ysamples,
+                               int windowsize);
 
 }  // namespace quorva::host_forms

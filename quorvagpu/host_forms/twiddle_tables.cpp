@@ -27,7 +27,8 @@ TwiddleTable forward_twiddle_table(int W, const std::vector<std::pair<int, int>>
     a.v = frequencies[n].second;
     a.windowsize = W;
     for (int c = 0; c < W; ++c) {
-      for (int r = 0; r < W; ++r) (*table)[static_cast<std::size_t>(n) * cells + c * W + r] = kernels::forward_twiddle(a, c, r);
+      for (int r = 0; r < W; ++r)
+        (*table)[static_cast<std::size_t>(n) * cells + c * W + r] = kernels::forward_twiddle(a, c, r);
     }
   }
   last_key = {W, frequencies};
@@ -46,7 +47,8 @@ TwiddleTable inverse_twiddle_table(int w) {
   for (int p = 0; p < w; ++p) {
     for (int q = 0; q < w; ++q) {
       for (int s = 0; s < w; ++s) {
-        for (int t = 0; t < w; ++t) (*table)[((p * w + q) * w + s) * w + t] = kernels::inverse_twiddle(w, p, q, s, t);
+        for (int t = 0; t < w; ++t)
+          (*table)[((p * w + q) * w + s) * w + t] = kernels::inverse_twiddle(w, p, q, s, t);
       }
     }
   }

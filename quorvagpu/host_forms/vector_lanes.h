@@ -22,6 +22,8 @@ __attribute__((always_inline)) inline Lanes load_lanes(const float* p) {
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-__attribute__((always_inline)) inline void store_lanes(float* p, const Lanes& v) { std::memcpy(p, &v, sizeof v); }
+__attribute__((always_inline)) inline void store_lanes(float* p, const Lanes& v) {
+  std::memcpy(p, &v, sizeof v);
+}
 
 }  // namespace quorva::host_forms

@@ -32,7 +32,8 @@ QUORVA_KERNEL_BODY float adaptation_luminance(float mean_green, float DisplayHig
   return v;
 }
 
-QUORVA_KERNEL_BODY void AverWindowLum_PerIT_cuda_kernel(int block, int thread, const AdaptationLuminanceArgs& a) {
+QUORVA_KERNEL_BODY void AverWindowLum_PerIT_cuda_kernel(int block, int thread,
+                                                        const AdaptationLuminanceArgs& a) {
   const int i = element_index(a.threads, block, thread);
   if (i / a.xthreads >= a.ythreads) return;
   const WindowOrigin o = window_origin(i, a.rgb_start, a.windowsize, a.xthreads);

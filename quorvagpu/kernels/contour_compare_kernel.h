@@ -61,9 +61,11 @@ QUORVA_KERNEL_BODY float larger_contrast(float c0, float c1) {
 template <class Contrast>
 QUORVA_KERNEL_BODY int pair_contribution(float dE0, float dE1, float threshold_high, float threshold_low,
                                          float threshold, const Contrast& contrast) {
-  if ((dE0 > threshold_high && dE1 > threshold_low) || (dE1 > threshold_high && dE0 > threshold_low)) return 1;
+  if ((dE0 > threshold_high && dE1 > threshold_low) || (dE1 > threshold_high && dE0 > threshold_low))
+    return 1;
   if (!(threshold < log10f(100.0f * contrast()))) return 0;
-  if ((dE0 > threshold_high && dE1 <= threshold_low) || (dE1 > threshold_high && dE0 <= threshold_low)) return -1;
+  if ((dE0 > threshold_high && dE1 <= threshold_low) || (dE1 > threshold_high && dE0 <= threshold_low))
+    return -1;
   return 0;
 }
 
@@ -80,8 +82,10 @@ struct BandPairContrast {
   int p;
   int q;
   QUORVA_KERNEL_BODY float operator()() const {
-    const float c0 = michelson_contrast(linear_green(a.cuda_img0[6 * p + 1]), linear_green(a.cuda_img0[6 * q + 1]));
-    const float c1 = michelson_contrast(linear_green(a.cuda_img1[6 * p + 1]), linear_green(a.cuda_img1[6 * q + 1]));
+    const float c0 =
+        michelson_contrast(linear_green(a.cuda_img0[6 * p + 1]), linear_green(a.cuda_img0[6 * q + 1]));
+    const float c1 =
+        michelson_contrast(linear_green(a.cuda_img1[6 * p + 1]), linear_green(a.cuda_img1[6 * q + 1]));
     return larger_contrast(c0, c1);
   }
 };
@@ -98,7 +102,8 @@ QUORVA_KERNEL_BODY void lab_compare_perlevel_cuda_kernel(int block, int thread, 
     for (int y = 0; y < ws; ++y) {
       const int p = (i * ws + y) * ws + x;
       const int neighbours[4] = {x + 1 < ws ? p + 1 : -1, y + 1 < ws ? p + ws : -1,
-                                 y + 1 < ws && x + 1 < ws ? p + ws + 1 : -1, y + 1 < ws && x >= 1 ? p + ws - 1 : -1};
+                                 y + 1 < ws && x + 1 < ws ? p + ws + 1 : -1,
+                                 y + 1 < ws && x >= 1 ? p + ws - 1 : -1};
       for (int q : neighbours) {
         if (q < 0) continue;
         contour_balance += static_cast<float>(

@@ -2,7 +2,8 @@
 // row i div xthreads):
 // - fourier_pyr_level0: the coefficient of one frequency (u, v) of every window, for red, green and blue, as
 //   the six floats Re R, Im R, Re G, Im G, Re B, Im B of cell ((i·W + v)·W + u);
-// - filter_fourier_pyr_levels: each window's spectrum cut to the level's frequencies −m..m and weighted by the
+// - filter_fourier_pyr_levels: each window's spectrum cut to the level's frequencies −m..m and weighted by
+// the
 //   level's low-pass filter;
 // - Inv_fourier_pyr_levels: back to a w × w band image scaled by 1/W² and clamped to 0–255, red, green and
 //   blue in slots 0, 2, 4 of each six-float cell.
@@ -105,7 +106,8 @@ struct LevelFilterArgs {
   int totalthreads;
 };
 
-QUORVA_KERNEL_BODY void filter_fourier_pyr_levels_cuda_kernel(int block, int thread, const LevelFilterArgs& a) {
+QUORVA_KERNEL_BODY void filter_fourier_pyr_levels_cuda_kernel(int block, int thread,
+                                                              const LevelFilterArgs& a) {
   const int i = element_index(a.threads, block, thread);
   if (i >= a.totalthreads) return;
   const int W = a.orig_windowsize;
@@ -174,7 +176,9 @@ QUORVA_KERNEL_BODY bool inverse_window_exists(int i, const InverseTransformArgs&
 
 struct DirectInverseTwiddles {
   int w;
-  QUORVA_KERNEL_BODY Twiddle operator()(int p, int q, int s, int t) const { return inverse_twiddle(w, p, q, s, t); }
+  QUORVA_KERNEL_BODY Twiddle operator()(int p, int q, int s, int t) const {
+    return inverse_twiddle(w, p, q, s, t);
+  }
 };
 
 template <class Twiddles>
@@ -184,7 +188,8 @@ QUORVA_KERNEL_BODY void inverse_element(int block, int thread, const InverseTran
   if (inverse_window_exists(i, a)) inverse_window(i, a, twiddles);
 }
 
-QUORVA_KERNEL_BODY void Inv_fourier_pyr_levels_cuda_kernel(int block, int thread, const InverseTransformArgs& a) {
+QUORVA_KERNEL_BODY void Inv_fourier_pyr_levels_cuda_kernel(int block, int thread,
+                                                           const InverseTransformArgs& a) {
   inverse_element(block, thread, a, DirectInverseTwiddles{a.windowsize});
 }
 

@@ -8,7 +8,8 @@
 namespace quorva::kernels {
 
 // Channel `channel` of the pixel at column x, row y, or 0 outside the image.
-QUORVA_KERNEL_BODY float sample_or_zero(const float* rgb, int x, int y, int channel, int xsamples, int ysamples) {
+QUORVA_KERNEL_BODY float sample_or_zero(const float* rgb, int x, int y, int channel, int xsamples,
+                                        int ysamples) {
   if (x >= xsamples || y >= ysamples) return 0.0f;
   return rgb[(y * xsamples + x) * 3 + channel];
 }

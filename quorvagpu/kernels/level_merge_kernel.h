@@ -22,7 +22,8 @@ QUORVA_KERNEL_BODY void Merge_lab_compare_cuda_kernel(int block, int thread, con
   const int windows = a.xthreads * a.ythreads;
   if (i >= windows) return;
   float v = 0.0f;
-  for (int l = a.endlevel; l >= a.startlevel && v == 0.0f; --l) v = a.cuda_imageinput[i + (a.endlevel - l) * windows];
+  for (int l = a.endlevel; l >= a.startlevel && v == 0.0f; --l)
+    v = a.cuda_imageinput[i + (a.endlevel - l) * windows];
   a.cuda_imageoutput[i] = v;
 }
 

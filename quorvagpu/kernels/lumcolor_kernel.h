@@ -45,7 +45,8 @@ QUORVA_KERNEL_BODY void CompareLumColor_cuda_kernel(int block, int thread, const
   if (!window_inside_image(x, y, a)) return;
   float sum = 0.0f;
   for (int c = x; c < x + a.windowsize; ++c) {
-    for (int r = y; r < y + a.windowsize; ++r) sum += lab_distance(a.cuda_lab0, a.cuda_lab1, (r * a.xsamples + c) * 3);
+    for (int r = y; r < y + a.windowsize; ++r)
+      sum += lab_distance(a.cuda_lab0, a.cuda_lab1, (r * a.xsamples + c) * 3);
   }
   a.cuda_result[i] = sum > lumcolor_limit(a.windowsize, a.threshold) ? 255.0f : 0.0f;
 }
