@@ -1,5 +1,7 @@
 #include "assessment_run.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -46,7 +48,9 @@ int run_assessment(int argc, const char* const* argv) {
   if (!InitCUDA_Export()) return kExitFailure;
 
   RunParameters parameters;
-  if (!parse_command_line(argc, argv, parameters)) {
+  std::string usage_error;
+  if (!parse_command_line(argc, argv, parameters, &usage_error)) {
+    if (!usage_error.empty()) fail(usage_error);
     print_usage();
     return kExitUsage;
   }
@@ -91,6 +95,8 @@ int run_assessment(int argc, const char* const* argv) {
   }
 
   if (parameters.Sampe_rate > geometry.windowsize) parameters.Sampe_rate = geometry.windowsize;
+  const std::string note = long_run_note(parameters.Sampe_rate);
+  if (!note.empty() && isatty(STDERR_FILENO)) std::fprintf(stderr, "QUORVA: note: %s\n", note.c_str());
   std::printf("Sampe_rate=%d\n", parameters.Sampe_rate);
   std::printf("Highest_Lum=%f\n", static_cast<double>(parameters.Highest_Lum));
   std::printf("Display_Resolution=%d\n", parameters.Display_Resolution);

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <new>
+
+#include "input_stream.h"
 
 namespace quorva {
 namespace {
 
-constexpr int kHeaderBytes = 54;
+// The file header, then an information header of at least 40 bytes: 54 bytes before any pixel data.
+constexpr int kFileHeaderBytes = 14;
+constexpr std::uint32_t kInfoHeaderBytes = 40;
+constexpr std::uint32_t kCoreHeaderBytes = 12;  // the old OS/2 header, with 16-bit sizes
+constexpr int kHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes;
 constexpr std::uint16_t kSignature = 19778;  // "BM"
 
 std::uint32_t read_le(const std::uint8_t* bytes, int count) {
@@ -50,14 +54,21 @@ bool BmpImage::Allocate(std::int32_t new_width, std::int32_t new_height) {
 }
 
 bool BmpImage::Load(const std::string& path, std::string* why) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return fail(why, std::strerror(errno));
+  InputStream file;
+  std::string reason;
+  if (!file.Open(path, reason)) return fail(why, reason);
 
   std::array<std::uint8_t, kHeaderBytes> header{};
-  file.read(reinterpret_cast<char*>(header.data()), kHeaderBytes);
-  if (file.gcount() < kHeaderBytes) return fail(why, "the file is shorter than a BMP header (54 bytes)");
-  if (read_le(&header[0], 2) != kSignature)
+  const std::size_t got = file.Read(header.data(), kHeaderBytes);
+  if (!file.error().empty()) return fail(why, "cannot read the file: " + file.error());
+  if (got >= 2 && read_le(&header[0], 2) != kSignature)
     return fail(why, "not a BMP file (it does not start with \"BM\")");
+  const std::uint32_t info_bytes = got >= 18 ? read_le(&header[14], 4) : 0;
+  if (info_bytes == kCoreHeaderBytes) return fail(why, "BMP with a 12-byte header (OS/2), not supported");
+  if (got < kHeaderBytes) return fail(why, "the file is shorter than a BMP header (54 bytes)");
+  if (info_bytes < kInfoHeaderBytes) {
+    return fail(why, "BMP with a " + std::to_string(info_bytes) + "-byte header, not a known kind");
+  }
   const std::uint32_t bits = read_le(&header[28], 2);
   if (bits != 24) return fail(why, std::to_string(bits) + " bits per pixel; only 24-bit images can be read");
   if (read_le(&header[30], 4) != 0) return fail(why, "compressed BMP; only uncompressed images can be read");
@@ -67,23 +78,52 @@ bool BmpImage::Load(const std::string& path, std::string* why) {
   if (file_width < 0 || file_height < 0) {
     return fail(why, "negative width or height (top-down BMP files are not supported)");
   }
+  const std::string claimed = std::to_string(file_width) + " x " + std::to_string(file_height) + " pixels";
   if (file_width > kMaxSide || file_height > kMaxSide ||
       std::int64_t{file_width} * file_height > kMaxPixels) {
-    return fail(why, std::to_string(file_width) + " x " + std::to_string(file_height) +
-                         " pixels is more than this program reads (at most " + std::to_string(kMaxSide) +
+    return fail(why, claimed + " is more than this program reads (at most " + std::to_string(kMaxSide) +
                          " per side and " + std::to_string(kMaxPixels) + " in all)");
   }
 
-  BmpImage loaded;
-  if (!loaded.Allocate(file_width, file_height)) return fail(why, "not enough memory for the image");
+  // The pixel data ends with the last row's pixels: its padding may be left out.
+  const std::uint64_t header_end = kFileHeaderBytes + std::uint64_t{info_bytes};
+  const std::uint64_t offset = read_le(&header[10], 4);
+  const std::uint64_t row_bytes = std::uint64_t{3} * file_width + bmp_row_padding(file_width);
+  const std::uint64_t pixel_bytes =
+      file_height == 0 ? 0 : row_bytes * (file_height - 1) + std::uint64_t{3} * file_width;
+  if (offset < header_end) {
+    return fail(why, "the pixel data offset (" + std::to_string(offset) + ") lies inside the header (" +
+                         std::to_string(header_end) + " bytes)");
+  }
+  const auto past_the_end = [&](std::uint64_t size) {
+    return fail(why, "the pixel data offset (" + std::to_string(offset) +
+                         ") lies past the end of the file (" + std::to_string(size) + " bytes)");
+  };
+  const auto missing = [&](std::uint64_t size) {
+    return fail(why, std::to_string(offset + pixel_bytes - size) +
+                         " bytes of pixel data are missing: the header claims " + claimed);
+  };
+  if (const auto size = file.size()) {
+    if (offset > *size) return past_the_end(*size);
+    if (offset + pixel_bytes > *size) return missing(*size);
+  }
 
-  // Rows missing from a file cut short stay zero (black).
-  file.clear();
-  file.seekg(read_le(&header[10], 4));
+  BmpImage loaded;
+  if (!loaded.Allocate(file_width, file_height)) return fail(why, "not enough memory for " + claimed);
+  const std::uint64_t gap = offset - kHeaderBytes;
+  if (file.Skip(gap) < gap) {
+    return file.error().empty() ? past_the_end(file.position())
+                                : fail(why, "cannot read the file: " + file.error());
+  }
   const int pad = bmp_row_padding(file_width);
-  for (std::int32_t i = 0; i < file_height && file; ++i) {
-    file.read(reinterpret_cast<char*>(loaded.row_ptrs[i]), std::streamsize{3} * file_width);
-    file.ignore(pad);
+  for (std::int32_t i = 0; i < file_height; ++i) {
+    const std::size_t row = std::size_t{3} * file_width;
+    const bool complete = file.Read(loaded.row_ptrs[i], row) == row &&
+                          (i + 1 == file_height || file.Skip(pad) == static_cast<std::uint64_t>(pad));
+    if (!complete) {
+      return file.error().empty() ? missing(file.position())
+                                  : fail(why, "cannot read the file: " + file.error());
+    }
   }
   loaded.SwapRedBlue();
   loaded.FlipVertical();

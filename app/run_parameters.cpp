@@ -1,10 +1,12 @@
 #include "run_parameters.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "viewing_geometry.h"
 
@@ -19,13 +21,27 @@ int to_int(const char* text) {
   return static_cast<int>(value);
 }
 
-// atof's reading, rounded to float as the values are stored.
-float to_float(const char* text) { return static_cast<float>(std::strtod(text, nullptr)); }
+// atof's reading, rounded to float as the values are stored; false when the value is not a finite float
+// (it is checked as a double, since converting one beyond the float range is undefined).
+bool to_float(const char* text, float& value) {
+  const double wide = std::strtod(text, nullptr);
+  if (!(std::fabs(wide) <= FLT_MAX)) return false;
+  value = static_cast<float>(wide);
+  return true;
+}
+
+bool refuse(std::string* error, const char* option, const char* value, const std::string& reason) {
+  if (error) *error = std::string(option) + " " + value + ": " + reason;
+  return false;
+}
 
 }  // namespace
 
-bool parse_command_line(int argc, const char* const* argv, RunParameters& parameters) {
-  if (argc < 3) return false;
+bool parse_command_line(int argc, const char* const* argv, RunParameters& parameters, std::string* error) {
+  if (argc < 3) {
+    if (error) *error = argc == 2 ? "a second image file is needed" : "";
+    return false;
+  }
   parameters.bmp1 = argv[1];
   parameters.bmp2 = argv[2];
   for (int i = 3; i < argc;) {
@@ -36,29 +52,54 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
       ++i;
       continue;
     }
-    if (i + 1 >= argc) return false;
+    if (i + 1 >= argc) {
+      if (error) *error = std::string(option) + ": the option needs a value";
+      return false;
+    }
     const char* value = argv[i + 1];
     switch (option[1]) {
       case 's':
         parameters.Sampe_rate = to_int(value);
-        if (parameters.Sampe_rate < 1) return false;
+        if (parameters.Sampe_rate < 1)
+          return refuse(error, option, value, "the sampling rate must be at least 1");
         break;
       case 'l':
-        parameters.Highest_Lum = to_float(value);
-        if (!std::isfinite(parameters.Highest_Lum) || parameters.Highest_Lum < 0) return false;
+        if (!to_float(value, parameters.Highest_Lum) || parameters.Highest_Lum < 0) {
+          return refuse(error, option, value, "the highest luminance must be a finite number, 0 or more");
+        }
         break;
       case 'd':
         parameters.Display_Resolution = to_int(value);
-        if (parameters.Display_Resolution < 0) return false;
+        if (parameters.Display_Resolution < 0) {
+          return refuse(error, option, value, "the display resolution must be 0 or more");
+        }
         break;
       case 'r':
-        parameters.Ratio = to_float(value);
-        if (!std::isfinite(parameters.Ratio) || parameters.Ratio < 0) return false;
+        if (!to_float(value, parameters.Ratio) || parameters.Ratio < 0) {
+          return refuse(error, option, value, "the ratio must be a finite number, 0 or more");
+        }
         break;
     }
     i += 2;
   }
-  return window_fits_in_int(parameters.Display_Resolution, parameters.Ratio);
+  if (!window_fits_in_int(parameters.Display_Resolution, parameters.Ratio)) {
+    if (error) {
+      std::ostringstream text;
+      text << "-d " << parameters.Display_Resolution << " -r " << parameters.Ratio
+           << ": the analysis window of these viewing conditions is beyond any image";
+      *error = text.str();
+    }
+    return false;
+  }
+  return true;
+}
+
+std::string long_run_note(int Sampe_rate) {
+  const long long offsets = static_cast<long long>(Sampe_rate) * Sampe_rate;
+  if (offsets <= kManySamplingOffsets) return "";
+  return "-s " + std::to_string(Sampe_rate) + " tries " + std::to_string(offsets) +
+         " sampling offsets; a pair that passes the first ones takes that many contour checks, which can "
+         "take a long time";
 }
 
 void print_usage() {

@@ -21,8 +21,16 @@ constexpr float kThresholdLow = 2.3f;
 
 // Reads `QUORVA bmp1 bmp2 [-s Sampe_rate] [-l Highest_Lum] [-d Display_Resolution] [-r Ratio]`.
 // False when the usage text is due: fewer than two names, a value out of range or not finite, an option
-// without its value, or viewing conditions whose window would not fit in an int.
-bool parse_command_line(int argc, const char* const* argv, RunParameters& parameters);
+// without its value, or viewing conditions whose window would not fit in an int. `error` then names the
+// option and value at fault (empty when the command line is bare).
+bool parse_command_line(int argc, const char* const* argv, RunParameters& parameters,
+                        std::string* error = nullptr);
+
+// Beyond this many sampling offsets (the sampling rate squared) a run that passes may take long.
+constexpr long long kManySamplingOffsets = 100;
+
+// A note saying that the sampling rate (as limited to the window) promises a long run; empty otherwise.
+std::string long_run_note(int Sampe_rate);
 
 // Prints the usage text on standard output.
 void print_usage();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/bmp_writer.h"
+#include "support/pipe_feed.h"
 #include "support/temp_dir.h"
 
 namespace quorva {
@@ -102,18 +103,15 @@ TEST_F(BmpImageTest, ReadsPixelsFromTheStatedOffset) {
   EXPECT_EQ(image.pixels, pixels_of(picture));
 }
 
-TEST_F(BmpImageTest, AFileCutShortLoadsWithTheMissingPixelsBlack) {
-  RgbImage picture = test::uniform_image(4, 3, 200, 150, 100);
+TEST_F(BmpImageTest, TheLastRowMayGoWithoutItsPadding) {
+  RgbImage picture = test::patterned_image(5, 4, 2);
   BmpFileOptions options;
-  options.keep_bytes = 54 + 12 + 6;  // the bottom row and half of the middle one
-  const std::string path = dir_.file("cut.bmp");
+  options.keep_bytes = 54 + 3 * 16 + 15;
+  const std::string path = dir_.file("unpadded.bmp");
   test::write_bmp(path, picture, options);
   BmpImage image;
   ASSERT_TRUE(image.Load(path));
-  RgbImage expected = test::uniform_image(4, 3, 0, 0, 0);
-  for (int x = 0; x < 4; ++x) std::copy_n(picture.at(x, 2), 3, expected.at(x, 2));
-  for (int x = 0; x < 2; ++x) std::copy_n(picture.at(x, 1), 3, expected.at(x, 1));
-  EXPECT_EQ(image.pixels, pixels_of(expected));
+  EXPECT_EQ(image.pixels, pixels_of(picture));
 }
 
 struct RefusalCase {
@@ -156,7 +154,55 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"signature", with([](BmpFileOptions& o) { o.signature = 0x4d42 + 1; }), "BM"},
         RefusalCase{"top-down", with([](BmpFileOptions& o) { o.negative_height = true; }), "negative"},
         RefusalCase{"short header", with([](BmpFileOptions& o) { o.keep_bytes = 53; }),
-                    "shorter than a BMP header"}));
+                    "shorter than a BMP header"},
+        RefusalCase{"OS/2 header", with([](BmpFileOptions& o) { o.info_header_bytes = 12; }),
+                    "BMP with a 12-byte header (OS/2), not supported"},
+        RefusalCase{"unknown header", with([](BmpFileOptions& o) { o.info_header_bytes = 20; }),
+                    "BMP with a 20-byte header, not a known kind"},
+        // The 5 × 4 image has rows of 16 bytes: 63 bytes of pixel data, 118 bytes in all.
+        RefusalCase{"header only", with([](BmpFileOptions& o) { o.keep_bytes = 54; }),
+                    "63 bytes of pixel data are missing: the header claims 5 x 4 pixels"},
+        RefusalCase{"cut short", with([](BmpFileOptions& o) { o.keep_bytes = 54 + 16 + 6; }),
+                    "41 bytes of pixel data are missing: the header claims 5 x 4 pixels"},
+        RefusalCase{"offset in header", with([](BmpFileOptions& o) { o.pixel_offset = 40; }),
+                    "the pixel data offset (40) lies inside the header (54 bytes)"},
+        RefusalCase{"offset past end", with([](BmpFileOptions& o) { o.pixel_offset = 1000; }),
+                    "the pixel data offset (1000) lies past the end of the file (118 bytes)"},
+        RefusalCase{"offset near end", with([](BmpFileOptions& o) { o.pixel_offset = 100; }),
+                    "45 bytes of pixel data are missing"}));
+
+// Through a pipe nothing can seek and the size is unknown: the reader skips by reading and finds out what
+// is missing at the end of the data.
+class BmpPipeRefusalTest : public BmpImageTest, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(BmpPipeRefusalTest, RefusesThroughAPipeAsFromAFile) {
+  const RefusalCase& c = GetParam();
+  const test::PipeFeed feed(test::encode_bmp(test::uniform_image(5, 4, 1, 2, 3), c.options));
+  BmpImage image;
+  std::string why;
+  EXPECT_FALSE(image.Load(feed.path(), &why)) << c.what;
+  EXPECT_NE(why.find(c.reason_contains), std::string::npos) << why;
+  EXPECT_TRUE(image.pixels.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BmpPipeRefusalTest,
+    testing::Values(RefusalCase{"cut short", with([](BmpFileOptions& o) { o.keep_bytes = 54 + 16 + 6; }),
+                                "41 bytes of pixel data are missing: the header claims 5 x 4 pixels"},
+                    RefusalCase{"offset past end", with([](BmpFileOptions& o) { o.pixel_offset = 1000; }),
+                                "the pixel data offset (1000) lies past the end of the file (118 bytes)"}));
+
+TEST_F(BmpImageTest, ReadsThroughAPipeWhatItReadsFromTheFile) {
+  RgbImage picture = test::patterned_image(7, 5, 9);
+  BmpFileOptions options;
+  options.gap_after_header = 5000;  // more than one read of skipped bytes
+  const test::PipeFeed feed(test::encode_bmp(picture, options));
+  BmpImage image;
+  std::string why;
+  ASSERT_TRUE(image.Load(feed.path(), &why)) << why;
+  EXPECT_EQ(image.width, 7);
+  EXPECT_EQ(image.pixels, pixels_of(picture));
+}
 
 TEST_F(BmpImageTest, RefusesHugeDimensionsBeforeAllocating) {
   // A 60-byte file that claims 100000 × 100000 pixels.
@@ -176,13 +222,30 @@ TEST_F(BmpImageTest, RefusesHugeDimensionsBeforeAllocating) {
   EXPECT_TRUE(image.pixels.empty());
 }
 
-TEST_F(BmpImageTest, AMissingFileIsRefusedWithTheSystemsReason) {
+TEST_F(BmpImageTest, AMissingFileOrADirectoryIsRefusedWithTheRealReason) {
+  for (auto [path, reason] : {std::pair{dir_.file("absent.bmp"), "No such file or directory"},
+                              std::pair{dir_.path(), "is a directory"}}) {
+    BmpImage image;
+    std::string why;
+    EXPECT_FALSE(image.Load(path, &why));
+    EXPECT_EQ(why, reason);
+    EXPECT_EQ(image.width, 0);
+    EXPECT_TRUE(image.pixels.empty());
+  }
+}
+
+TEST_F(BmpImageTest, ALyingHeaderIsRefusedWithTheBytesItLacks) {
+  // A 54-byte file that claims 8000 × 8000 pixels (192 MB of pixel data).
+  auto bytes = test::encode_bmp(test::uniform_image(8000, 1, 0, 0, 0));
+  bytes.resize(54);
+  bytes[22] = 0x40;  // 8000 = 0x1f40
+  bytes[23] = 0x1f;
+  const std::string path = dir_.file("liar.bmp");
+  test::write_file(path, bytes);
   BmpImage image;
   std::string why;
-  EXPECT_FALSE(image.Load(dir_.file("absent.bmp"), &why));
-  EXPECT_EQ(why, "No such file or directory");
-  EXPECT_EQ(image.width, 0);
-  EXPECT_TRUE(image.pixels.empty());
+  EXPECT_FALSE(image.Load(path, &why));
+  EXPECT_EQ(why, "192000000 bytes of pixel data are missing: the header claims 8000 x 8000 pixels");
 }
 
 TEST(BmpImage, AllocateGivesZeroedRowsAndRefusesImpossibleSizes) {

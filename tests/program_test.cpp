@@ -1,9 +1,11 @@
 // The program run as a user runs it: a separate process on files the test writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "support/bmp_writer.h"
+#include "support/pipe_feed.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
@@ -62,6 +64,10 @@ TEST_F(ProgramTest, BadOptionsPrintTheUsageBeforeTouchingAnyFile) {
     const ProgramRun r = run(arguments);
     EXPECT_EQ(r.exit_status, 2) << options[0];
     EXPECT_EQ(r.out, std::string(kDeviceLine) + kUsage) << options[0];
+    // One line on standard error names the option and, when there is one, the value.
+    const std::string named = options.size() == 2 ? options[0] + " " + options[1] + ": " : "-s: ";
+    EXPECT_EQ(r.err.rfind("QUORVA: " + named, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
 }
 
@@ -75,14 +81,78 @@ TEST_F(ProgramTest, AMissingFileIsNamedOnStandardError) {
                        "\nSample rate is 2\n");
 }
 
-TEST_F(ProgramTest, AFileThatIsNotA24BitBmpIsNamedOnStandardError) {
-  const std::string left = images_.file("left.bmp");
-  test::write_file(left, {'B', 'M', 0, 0});
-  const std::string right = image("right.bmp", test::uniform_image(60, 80, 9, 9, 9));
-  const ProgramRun r = run({left, right});
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err,
-            "QUORVA: cannot read image '" + left + "': the file is shorter than a BMP header (54 bytes)\n");
+struct HostileFileCase {
+  const char* what;
+  std::vector<std::uint8_t> (*bytes)();  // nullptr: the path is a directory
+  const char* reason;
+};
+
+class HostileFileTest : public ProgramTest, public testing::WithParamInterface<HostileFileCase> {};
+
+TEST_P(HostileFileTest, IsRefusedWithTheReasonBeforeAnyVerdict) {
+  const HostileFileCase& c = GetParam();
+  std::string left = images_.path();
+  if (c.bytes != nullptr) {
+    left = images_.file("left.bmp");
+    test::write_file(left, c.bytes());
+  }
+  const ProgramRun r = run({left, left});
+  EXPECT_EQ(r.exit_status, 1) << c.what;
+  EXPECT_EQ(r.err, "QUORVA: cannot read image '" + left + "': " + c.reason + "\n");
+  EXPECT_EQ(r.out.find("QUORVA Result"), std::string::npos);
+}
+
+// A 54-byte file whose header claims 8000 × 8000 pixels.
+std::vector<std::uint8_t> lying_header() {
+  auto bytes = test::encode_bmp(test::uniform_image(8000, 1, 0, 0, 0));
+  bytes.resize(54);
+  bytes[22] = 0x40;  // 8000 = 0x1f40
+  bytes[23] = 0x1f;
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileFileTest,
+    testing::Values(HostileFileCase{"not a BMP",
+                                    [] {
+                                      return std::vector<std::uint8_t>{'B', 'M', 0, 0};
+                                    },
+                                    "the file is shorter than a BMP header (54 bytes)"},
+                    HostileFileCase{
+                        "lying header", lying_header,
+                        "192000000 bytes of pixel data are missing: the header claims 8000 x 8000 pixels"},
+                    HostileFileCase{"cut short",
+                                    [] {
+                                      test::BmpFileOptions o;
+                                      o.keep_bytes = 54 + 180 * 70;
+                                      return test::encode_bmp(test::uniform_image(60, 80, 9, 9, 9), o);
+                                    },
+                                    "1800 bytes of pixel data are missing: the header claims 60 x 80 pixels"},
+                    HostileFileCase{"offset inside the header",
+                                    [] {
+                                      test::BmpFileOptions o;
+                                      o.pixel_offset = 2;
+                                      return test::encode_bmp(test::uniform_image(60, 80, 9, 9, 9), o);
+                                    },
+                                    "the pixel data offset (2) lies inside the header (54 bytes)"},
+                    HostileFileCase{"OS/2 header",
+                                    [] {
+                                      test::BmpFileOptions o;
+                                      o.info_header_bytes = 12;
+                                      return test::encode_bmp(test::uniform_image(60, 80, 9, 9, 9), o);
+                                    },
+                                    "BMP with a 12-byte header (OS/2), not supported"},
+                    HostileFileCase{"directory", nullptr, "is a directory"}));
+
+TEST_F(ProgramTest, ImagesThroughPipesAreJudgedAsByPath) {
+  // Black against grey: the colour check fails the pair, whichever way the bytes arrive.
+  const auto black = test::encode_bmp(test::uniform_image(60, 80, 0, 0, 0));
+  const auto grey = test::encode_bmp(test::uniform_image(60, 80, 128, 128, 128));
+  const test::PipeFeed left(black);
+  const test::PipeFeed right(grey);
+  const ProgramRun r = run({left.path(), right.path()});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_TRUE(r.out.find("can NOT form") != std::string::npos) << r.out;
 }
 
 TEST_F(ProgramTest, RefusesAPairOfDifferentSizes) {

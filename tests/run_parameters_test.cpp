@@ -42,30 +42,75 @@ TEST_P(ParseCommandLineTest, ReadsOptionsAsAtoiAndAtofWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseCommandLineTest,
+    testing::Values(ParseCase{{}, true},
+                    ParseCase{
+                        {"-s", "3", "-l", "250.5", "-d", "1920", "-r", "0.75"}, true, 3, 250.5f, 1920, 0.75f},
+                    ParseCase{{"-r", "0.5", "-s", "7"}, true, 7, 160.0f, 1280, 0.5f},  // any order
+                    ParseCase{{"-s", "3", "-s", "5"}, true, 5},                        // the later one counts
+                    ParseCase{{"-s", "100"}, true, 100},         // limited later, not here
+                    ParseCase{{"-s", "12abc"}, true, 12},        // the numeric prefix counts
+                    ParseCase{{"-d", "0"}, true, 2, 160.0f, 0},  // 0 is fine for -d, -l, -r
+                    ParseCase{{"-l", "0", "-r", "0"}, true, 2, 0.0f, 1280, 0.0f},
+                    ParseCase{{"-l", "abc"}, true, 2, 0.0f},                          // no prefix reads as 0
+                    ParseCase{{"-S", "5", "-x", "-d", "800"}, true, 2, 160.0f, 800},  // unknown ones skipped
+                    ParseCase{{"-s", "99999999999"}, true, 2147483647},               // held to the int range
+                    ParseCase{{"-l", "3.4e38"}, true, 2, 3.4e38f}));  // the largest floats are fine
+
+struct RefusalCase {
+  std::vector<std::string> options;  // after the two file names
+  const char* error;
+};
+
+class ParseRefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ParseRefusalTest, NamesTheOptionAndTheValue) {
+  const RefusalCase& c = GetParam();
+  std::vector<std::string> words{"left.bmp", "right.bmp"};
+  words.insert(words.end(), c.options.begin(), c.options.end());
+  std::vector<const char*> argv{"QUORVA"};
+  for (const auto& w : words) argv.push_back(w.c_str());
+  RunParameters p;
+  std::string error;
+  EXPECT_FALSE(parse_command_line(static_cast<int>(argv.size()), argv.data(), p, &error));
+  EXPECT_EQ(error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseRefusalTest,
     testing::Values(
-        ParseCase{{}, true},
-        ParseCase{{"-s", "3", "-l", "250.5", "-d", "1920", "-r", "0.75"}, true, 3, 250.5f, 1920, 0.75f},
-        ParseCase{{"-r", "0.5", "-s", "7"}, true, 7, 160.0f, 1280, 0.5f},  // any order
-        ParseCase{{"-s", "3", "-s", "5"}, true, 5},                        // the later one counts
-        ParseCase{{"-s", "100"}, true, 100},                               // limited later, not here
-        ParseCase{{"-s", "12abc"}, true, 12},                              // the numeric prefix counts
-        ParseCase{{"-d", "0"}, true, 2, 160.0f, 0},                        // 0 is fine for -d, -l, -r
-        ParseCase{{"-l", "0", "-r", "0"}, true, 2, 0.0f, 1280, 0.0f},
-        ParseCase{{"-l", "abc"}, true, 2, 0.0f},                          // no prefix reads as 0
-        ParseCase{{"-S", "5", "-x", "-d", "800"}, true, 2, 160.0f, 800},  // unknown ones skipped
-        ParseCase{{"-s", "99999999999"}, true, 2147483647},               // held to the int range
-        ParseCase{{"-s", "0"}, false}, ParseCase{{"-s", "abc"}, false}, ParseCase{{"-s", "-2"}, false},
-        ParseCase{{"-d", "-1"}, false}, ParseCase{{"-l", "-5"}, false}, ParseCase{{"-r", "-0.5"}, false},
-        ParseCase{{"-l", "nan"}, false}, ParseCase{{"-l", "inf"}, false},
-        ParseCase{{"-l", "1e39"}, false},                                   // infinite once stored as a float
-        ParseCase{{"-r", "nan"}, false}, ParseCase{{"-r", "1e30"}, false},  // the window overflows an int
-        ParseCase{{"-d", "800", "-s"}, false},                              // an option without its value
-        ParseCase{{"-r"}, false}));
+        RefusalCase{{"-s", "0"}, "-s 0: the sampling rate must be at least 1"},
+        RefusalCase{{"-s", "abc"}, "-s abc: the sampling rate must be at least 1"},
+        RefusalCase{{"-s", "-2"}, "-s -2: the sampling rate must be at least 1"},
+        RefusalCase{{"-d", "-1"}, "-d -1: the display resolution must be 0 or more"},
+        RefusalCase{{"-l", "-5"}, "-l -5: the highest luminance must be a finite number, 0 or more"},
+        RefusalCase{{"-r", "-0.5"}, "-r -0.5: the ratio must be a finite number, 0 or more"},
+        RefusalCase{{"-l", "nan"}, "-l nan: the highest luminance must be a finite number, 0 or more"},
+        RefusalCase{{"-l", "inf"}, "-l inf: the highest luminance must be a finite number, 0 or more"},
+        // Beyond the float range: refused before a conversion that would be undefined.
+        RefusalCase{{"-l", "1e39"}, "-l 1e39: the highest luminance must be a finite number, 0 or more"},
+        RefusalCase{{"-r", "-1e300"}, "-r -1e300: the ratio must be a finite number, 0 or more"},
+        RefusalCase{{"-r", "nan"}, "-r nan: the ratio must be a finite number, 0 or more"},
+        RefusalCase{{"-r", "1e30"},  // the window overflows an int
+                    "-d 1280 -r 1e+30: the analysis window of these viewing conditions is beyond any image"},
+        RefusalCase{{"-d", "800", "-s"}, "-s: the option needs a value"},
+        RefusalCase{{"-r"}, "-r: the option needs a value"}));
+
+TEST(LongRunNote, SpeaksUpBeyondAHundredSamplingOffsets) {
+  EXPECT_EQ(long_run_note(2), "");
+  EXPECT_EQ(long_run_note(10), "");
+  EXPECT_EQ(long_run_note(11),
+            "-s 11 tries 121 sampling offsets; a pair that passes the first ones takes that many contour "
+            "checks, which can take a long time");
+}
 
 TEST(ParseCommandLine, NeedsTwoFileNames) {
   RunParameters p;
   EXPECT_FALSE(parse({}, p));
   EXPECT_FALSE(parse({"left.bmp"}, p));
+  const char* one[] = {"QUORVA", "left.bmp"};
+  std::string error;
+  EXPECT_FALSE(parse_command_line(2, one, p, &error));
+  EXPECT_EQ(error, "a second image file is needed");
 }
 
 TEST(ParseCommandLine, TakesTheFirstTwoArgumentsAsFileNamesWhateverTheyLookLike) {

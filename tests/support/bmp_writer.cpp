@@ -47,8 +47,9 @@ std::vector<std::uint8_t> encode_bmp(const RgbImage& image, const BmpFileOptions
   std::vector<std::uint8_t> out(data_start + row_bytes * image.height, 0);
   put_le(out, 0, options.signature, 2);
   put_le(out, 2, static_cast<std::uint32_t>(out.size()), 4);
-  put_le(out, 10, static_cast<std::uint32_t>(data_start), 4);
-  put_le(out, 14, 40, 4);
+  put_le(out, 10, static_cast<std::uint32_t>(options.pixel_offset < 0 ? data_start : options.pixel_offset),
+         4);
+  put_le(out, 14, options.info_header_bytes, 4);
   put_le(out, 18, static_cast<std::uint32_t>(image.width), 4);
   put_le(out, 22, static_cast<std::uint32_t>(options.negative_height ? -image.height : image.height), 4);
   put_le(out, 26, 1, 2);

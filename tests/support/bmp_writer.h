@@ -29,6 +29,8 @@ struct BmpFileOptions {
   bool negative_height = false;
   std::uint32_t gap_after_header = 0;  // bytes between the header and the pixel data
   std::size_t keep_bytes = SIZE_MAX;   // cut the file short after this many bytes
+  std::uint32_t info_header_bytes = 40;
+  std::int64_t pixel_offset = -1;  // the header's pixel data offset when it should lie; -1: where it is
 };
 
 std::vector<std::uint8_t> encode_bmp(const RgbImage& image, const BmpFileOptions& options = {});
