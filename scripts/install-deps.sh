@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing QUORVA needs on a fresh Debian machine. Safe to run again.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libopenimageio-dev nlohmann-json3-dev)
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libopenimageio-dev nlohmann-json3-dev
+  clang-14 libclang-rt-14-dev libomp-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -10,7 +10,12 @@ namespace quorva::host_forms {
 constexpr int kLanes = 16;
 typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
 
+// Clang (the fuzzing build) does not clone function templates; there the plain x86-64 form alone is built.
+#if defined(__clang__)
+#define QUORVA_LANE_CLONES
+#else
 #define QUORVA_LANE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
 
 // Loads and stores one vector at a time, so that sums stay in registers. Lanes cross no call boundary but
 // these always-inlined helpers: a clone and a function that is not cloned (a lambda, say) would pass them by
