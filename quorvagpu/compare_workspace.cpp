@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "messages.h"
+
 namespace quorva {
 namespace {
 
-bool allocate(device::Backend& backend, float*& buffer, std::size_t floats) {
+bool allocate(device::Backend& backend, const CompareWorkspace& ws, float*& buffer, std::size_t floats) {
   void* memory = nullptr;
   if (!backend.malloc(&memory, floats * sizeof(float))) {
-    std::printf("cudaMalloc error, please configure your cuda device!\n");
+    say(ws.messages, "cudaMalloc error, please configure your cuda device!\n");
     return false;
   }
   buffer = static_cast<float*>(memory);
@@ -46,10 +48,11 @@ CompareWorkspace& workspace() {
 bool create_workspace(device::Backend& backend, CompareWorkspace& ws, int clos, int rows, int windowsize,
                       int endlevel, int startlevel) {
   if (!fits_kernel_indices(clos, rows, windowsize) || endlevel > kMaxLevels || startlevel < 0) {
-    std::fprintf(stderr,
-                 "QUORVA: cannot build a comparison workspace for %d x %d pixels with a window of %d and "
-                 "levels %d to %d\n",
-                 clos, rows, windowsize, startlevel, endlevel - 1);
+    if (ws.messages != nullptr)
+      std::fprintf(stderr,
+                   "QUORVA: cannot build a comparison workspace for %d x %d pixels with a window of %d and "
+                   "levels %d to %d\n",
+                   clos, rows, windowsize, startlevel, endlevel - 1);
     return false;
   }
   ws.clos = clos;
@@ -60,22 +63,22 @@ bool create_workspace(device::Backend& backend, CompareWorkspace& ws, int clos, 
   ws.host_result.assign(static_cast<std::size_t>(clos) * rows, 0.0f);
 
   for (int i = 0; i < 2; ++i) {
-    if (!allocate(backend, ws.dev_rgb[i], ws.pixel_floats())) return false;
-    if (!allocate(backend, ws.dev_lab[i], ws.pixel_floats())) return false;
+    if (!allocate(backend, ws, ws.dev_rgb[i], ws.pixel_floats())) return false;
+    if (!allocate(backend, ws, ws.dev_lab[i], ws.pixel_floats())) return false;
   }
-  if (!allocate(backend, ws.dev_result, ws.pixel_floats())) return false;
+  if (!allocate(backend, ws, ws.dev_result, ws.pixel_floats())) return false;
   backend.memset(ws.dev_result, 0, ws.pixel_floats() * sizeof(float));
 
   ws.x_threads = windows_across(clos, windowsize);
   ws.y_threads = windows_across(rows, windowsize);
-  std::printf("x_threads=%d, y_threads=%d\n", ws.x_threads, ws.y_threads);
+  say(ws.messages, "x_threads=%d, y_threads=%d\n", ws.x_threads, ws.y_threads);
 
   const std::size_t window_cells = static_cast<std::size_t>(windowsize) * windowsize * ws.windows();
   ws.pyr_length = window_cells * 15;
   for (int j = 0; j < 2; ++j) {
-    if (!allocate(backend, ws.dev_rgbpyr[j], ws.pyr_length)) return false;
-    if (!allocate(backend, ws.dev_pyr[j], ws.pyr_length)) return false;
-    if (!allocate(backend, ws.dev_averagelum[j], static_cast<std::size_t>(ws.windows()))) return false;
+    if (!allocate(backend, ws, ws.dev_rgbpyr[j], ws.pyr_length)) return false;
+    if (!allocate(backend, ws, ws.dev_pyr[j], ws.pyr_length)) return false;
+    if (!allocate(backend, ws, ws.dev_averagelum[j], static_cast<std::size_t>(ws.windows()))) return false;
   }
 
   for (int k = 0; k < endlevel; ++k) ws.level_table[k].level_windowsize = level_windowsize(windowsize, k);
@@ -83,13 +86,13 @@ bool create_workspace(device::Backend& backend, CompareWorkspace& ws, int clos, 
   std::size_t offset = window_cells * 6;
   for (int k = startlevel; k < endlevel; ++k) {
     const std::size_t filter_floats = static_cast<std::size_t>(windowsize) * windowsize;
-    if (!allocate(backend, ws.dev_freq_filter[k], filter_floats)) return false;
+    if (!allocate(backend, ws, ws.dev_freq_filter[k], filter_floats)) return false;
     ws.level_table[k].level_offset = static_cast<int>(offset);
     const std::size_t w = static_cast<std::size_t>(ws.level_table[k].level_windowsize);
     offset += w * w * ws.windows() * 6;
     const std::vector<float> filter = to_fourier_order(radial_filter(windowsize, k), windowsize);
     if (!backend.memcpy_to_device(ws.dev_freq_filter[k], filter.data(), filter_floats * sizeof(float))) {
-      std::printf("CUDA Memcpy error\n");
+      say(ws.messages, "CUDA Memcpy error\n");
       return false;
     }
   }

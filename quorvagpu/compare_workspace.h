@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 #include "device/backend.h"
@@ -34,6 +35,7 @@ struct CompareWorkspace {
   float* dev_averagelum[2] = {};
   float* dev_freq_filter[kMaxLevels] = {};
   LevelInfo level_table[kMaxLevels] = {};
+  std::FILE* messages = stdout;  // where the lines of messages.h go; nullptr: nowhere
 
   int windows() const { return x_threads * y_threads; }
   std::size_t pixel_floats() const { return static_cast<std::size_t>(clos) * rows * 3; }

@@ -1,9 +1,9 @@
 #include "contour_check.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "kernel_catalogue.h"
+#include "messages.h"
 
 namespace quorva {
 namespace {
@@ -110,10 +110,11 @@ LaunchShape per_window_launch(int windows, int threads_per_block) {
   return {device::blocks_for(windows, threads_per_block), threads_per_block};
 }
 
-int contour_check(device::Backend& backend, CompareWorkspace& ws, float DisplayHighestLum,
-                  float threshold_high, float threshold_low, int Sampe_rate, int threads_per_block) {
+bool visit_contour_offsets(device::Backend& backend, CompareWorkspace& ws, float DisplayHighestLum,
+                           float threshold_high, float threshold_low, int Sampe_rate, int threads_per_block,
+                           const OffsetVisitor& visit) {
   const int windows = ws.windows();
-  if (windows <= 0) return 0;
+  if (windows <= 0) return true;
   // The pyramids are not cleared between offsets: every float a stage reads was written earlier in the same
   // offset, and clearing them cost as much as the transforms.
   OffsetPass pass(backend, ws, threads_per_block);
@@ -127,22 +128,41 @@ int contour_check(device::Backend& backend, CompareWorkspace& ws, float DisplayH
 
     std::fill_n(ws.host_result.begin(), windows, 0.0f);
     if (!backend.memcpy_to_host(ws.host_result.data(), ws.dev_pyr[1], windows * sizeof(float))) {
-      std::printf("cudaMemcpy error!\n");
-      return -1;
+      say(ws.messages, "cudaMemcpy error!\n");
+      return false;
     }
-    const int count = count_contour_flags(ws);
-    if (count >= 1) return count;
+    if (!visit(offset, count_contour_flags(ws))) return true;
   }
-  return 0;
+  return true;
+}
+
+int contour_check(device::Backend& backend, CompareWorkspace& ws, float DisplayHighestLum,
+                  float threshold_high, float threshold_low, int Sampe_rate, int threads_per_block) {
+  int first_count = 0;
+  const auto stop_at_first_flag = [&](const SamplingOffset&, int count) {
+    first_count = count;
+    return count < 1;
+  };
+  if (!visit_contour_offsets(backend, ws, DisplayHighestLum, threshold_high, threshold_low, Sampe_rate,
+                             threads_per_block, stop_at_first_flag)) {
+    return -1;
+  }
+  return first_count;
+}
+
+bool counts_window(const CompareWorkspace& ws, int column, int row) {
+  const int cx = ws.clos % ws.windowsize == 0 ? ws.x_threads - 1 : ws.x_threads - 2;
+  const int cy = ws.rows % ws.windowsize == 0 ? ws.y_threads - 1 : ws.y_threads - 2;
+  return column < cx && row < cy;
 }
 
 int count_contour_flags(const CompareWorkspace& ws) {
-  const int cx = ws.clos % ws.windowsize == 0 ? ws.x_threads - 1 : ws.x_threads - 2;
-  const int cy = ws.rows % ws.windowsize == 0 ? ws.y_threads - 1 : ws.y_threads - 2;
   int count = 0;
-  for (int row = 0; row < cy; ++row) {
-    for (int column = 0; column < cx; ++column) {
-      if (ws.host_result[static_cast<std::size_t>(row) * ws.x_threads + column] > 100.0) ++count;
+  for (int row = 0; row < ws.y_threads; ++row) {
+    for (int column = 0; column < ws.x_threads; ++column) {
+      if (counts_window(ws, column, row) &&
+          ws.host_result[static_cast<std::size_t>(row) * ws.x_threads + column] > 100.0)
+        ++count;
     }
   }
   return count;

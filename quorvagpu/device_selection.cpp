@@ -1,6 +1,6 @@
 #include "device_selection.h"
 
-#include <cstdio>
+#include "messages.h"
 
 namespace quorva {
 namespace {
@@ -11,10 +11,11 @@ bool supports_required_capability(const device::DeviceProperties& p) {
 
 }  // namespace
 
-bool select_device(device::DeviceDirectory& devices, device::DeviceProperties& selected) {
+bool select_device(device::DeviceDirectory& devices, device::DeviceProperties& selected,
+                   std::FILE* messages) {
   const int count = devices.device_count();
   if (count == 0) {
-    std::printf(
+    say(messages,
         "\n\nThere is NO CUDA device.\n Please configure your CUDA settings according to readme.txt! \n\n");
     return false;
   }
@@ -23,17 +24,17 @@ bool select_device(device::DeviceDirectory& devices, device::DeviceProperties& s
   bool accepted = false;
   for (; device < count; ++device) {
     if (!devices.device_properties(device, properties)) continue;
-    std::printf("Using device with major %d, minor %d !\n", properties.major, properties.minor);
+    say(messages, "Using device with major %d, minor %d !\n", properties.major, properties.minor);
     if (supports_required_capability(properties)) {
       accepted = true;
       break;
     }
   }
   if (!accepted) {
-    std::printf(
+    say(messages,
         "\n\nThere is no device supporting required CUDA compute capability. We require a device with "
         "major=1 & minor=3, or higher\n");
-    std::printf("\nPlease configure your CUDA settings according to readme.txt! \n\n");
+    say(messages, "\nPlease configure your CUDA settings according to readme.txt! \n\n");
     return false;
   }
   devices.set_device(device);

@@ -1,18 +1,17 @@
 #include "lumcolor_check.h"
 
-#include <cstdio>
-
 #include "kernel_catalogue.h"
+#include "messages.h"
 
 namespace quorva {
 
 int lumcolor_check(device::Backend& backend, CompareWorkspace& ws, const float* image0, const float* image1,
-                   float threshold, int threads_per_block) {
+                   float threshold, int threads_per_block, float* dev_sums) {
   const std::size_t bytes = ws.pixel_floats() * sizeof(float);
   const float* images[2] = {image0, image1};
   for (int g = 0; g < 2; ++g) {
     if (!backend.memcpy_to_device(ws.dev_rgb[g], images[g], bytes)) {
-      std::printf("CUDA Memcpy error!\n");
+      say(ws.messages, "CUDA Memcpy error!\n");
       return -1;
     }
   }
@@ -22,11 +21,12 @@ int lumcolor_check(device::Backend& backend, CompareWorkspace& ws, const float* 
     launch(backend, catalogue::RGB2XYZ, blocks, T, {T, ws.dev_rgb[g], ws.dev_lab[g], ws.clos, ws.rows});
     launch(backend, catalogue::XYZ2LAB, blocks, T, {T, ws.dev_lab[g], ws.dev_lab[g], ws.clos, ws.rows});
   }
-  launch(backend, catalogue::CompareLumColor, blocks, T,
-         {T, ws.dev_lab[0], ws.dev_lab[1], ws.dev_result, ws.windowsize, threshold, ws.clos, ws.rows});
+  launch(
+      backend, catalogue::CompareLumColor, blocks, T,
+      {T, ws.dev_lab[0], ws.dev_lab[1], ws.dev_result, ws.windowsize, threshold, ws.clos, ws.rows, dev_sums});
   if (!backend.memcpy_to_host(ws.host_result.data(), ws.dev_result,
                               static_cast<std::size_t>(ws.clos) * ws.rows * sizeof(float))) {
-    std::printf("cudaMemcpy error! \n");
+    say(ws.messages, "cudaMemcpy error! \n");
     return -1;
   }
   return count_lumcolor_flags(ws);

@@ -94,8 +94,10 @@ void run_lumcolor_windows(int blocks, int block_size, const void* args) {
   for (int y = 0; y < down; ++y) {
     for (int x = 0; x < across; ++x) {
       const long long i = static_cast<long long>(y) * a.xsamples + x;
-      if (i < covered)
-        a.cuda_result[i] = sums[static_cast<std::size_t>(y) * across + x] > limit ? 255.0f : 0.0f;
+      if (i >= covered) continue;
+      const float sum = sums[static_cast<std::size_t>(y) * across + x];
+      if (a.cuda_sum != nullptr) a.cuda_sum[i] = sum;
+      a.cuda_result[i] = sum > limit ? 255.0f : 0.0f;
     }
   }
 }

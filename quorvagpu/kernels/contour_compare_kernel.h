@@ -90,14 +90,18 @@ struct BandPairContrast {
   }
 };
 
-QUORVA_KERNEL_BODY void lab_compare_perlevel_cuda_kernel(int block, int thread, const ContourCompareArgs& a) {
-  const int i = element_index(a.threads, block, thread);
-  if (i >= a.totalthreads) return;
+// The level's contrast threshold at window i: the one of the brighter eye's adaptation luminance.
+QUORVA_KERNEL_BODY float window_contrast_threshold(const ContourCompareArgs& a, int i) {
   const float l0 = a.cuda_averagelum0[i];
   const float l1 = a.cuda_averagelum1[i];
-  const float threshold = contrast_threshold(a.windowsize, l0 > l1 ? l0 : l1);
+  return contrast_threshold(a.windowsize, l0 > l1 ? l0 : l1);
+}
+
+// Calls add(contribution) for every pair of 8-connected band pixels of window i, in the order the window's
+// balance sums them.
+template <class Add>
+QUORVA_KERNEL_BODY void visit_window_pairs(const ContourCompareArgs& a, int i, float threshold, Add&& add) {
   const int ws = a.windowsize;
-  float contour_balance = 0.0f;
   for (int x = 0; x < ws; ++x) {
     for (int y = 0; y < ws; ++y) {
       const int p = (i * ws + y) * ws + x;
@@ -106,12 +110,19 @@ QUORVA_KERNEL_BODY void lab_compare_perlevel_cuda_kernel(int block, int thread, 
                                  y + 1 < ws && x >= 1 ? p + ws - 1 : -1};
       for (int q : neighbours) {
         if (q < 0) continue;
-        contour_balance += static_cast<float>(
-            pair_contribution(band_colour_step(a.cuda_img0, p, q), band_colour_step(a.cuda_img1, p, q),
+        add(pair_contribution(band_colour_step(a.cuda_img0, p, q), band_colour_step(a.cuda_img1, p, q),
                               a.threshold_high, a.threshold_low, threshold, BandPairContrast{a, p, q}));
       }
     }
   }
+}
+
+QUORVA_KERNEL_BODY void lab_compare_perlevel_cuda_kernel(int block, int thread, const ContourCompareArgs& a) {
+  const int i = element_index(a.threads, block, thread);
+  if (i >= a.totalthreads) return;
+  float contour_balance = 0.0f;
+  visit_window_pairs(a, i, window_contrast_threshold(a, i),
+                     [&](int contribution) { contour_balance += static_cast<float>(contribution); });
   a.cuda_result[i] = static_cast<double>(contour_balance) < -0.6 ? 255.0f : 0.0f;
 }
 

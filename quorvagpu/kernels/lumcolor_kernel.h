@@ -1,7 +1,8 @@
 // The colour check's window test: one element per pixel position i (column i mod xsamples, row i div
 // xsamples). A position whose windowsize × windowsize window lies wholly inside the image gets 255.0 in
 // cuda_result[i] when the window's mean CIE 1976 colour difference between the two Lab planes exceeds
-// `threshold`, else 0.0; other positions are not written.
+// `threshold`, else 0.0; other positions are not written. When cuda_sum is given, the window's sum goes to
+// cuda_sum[i] as well, for reports.
 #pragma once
 
 #include <cmath>
@@ -19,6 +20,7 @@ struct CompareLumColorArgs {
   float threshold;
   int xsamples;
   int ysamples;
+  float* cuda_sum = nullptr;
 };
 
 // The colour difference of the pixel at float offset p of both Lab planes, in single precision.
@@ -48,6 +50,7 @@ QUORVA_KERNEL_BODY void CompareLumColor_cuda_kernel(int block, int thread, const
     for (int r = y; r < y + a.windowsize; ++r)
       sum += lab_distance(a.cuda_lab0, a.cuda_lab1, (r * a.xsamples + c) * 3);
   }
+  if (a.cuda_sum != nullptr) a.cuda_sum[i] = sum;
   a.cuda_result[i] = sum > lumcolor_limit(a.windowsize, a.threshold) ? 255.0f : 0.0f;
 }
 

@@ -1,0 +1,178 @@
+#include <algorithm>
+#include <new>
+
+#include "compare_workspace.h"
+#include "contour_check.h"
+#include "device/runtime.h"
+#include "device_selection.h"
+#include "lumcolor_check.h"
+#include "quorvagpu/findings.h"
+#include "window_reasons.h"
+
+namespace quorva {
+
+struct Session::State {
+  explicit State(device::Backend& on) : backend(on) {}
+
+  device::Backend& backend;
+  device::DeviceProperties device;
+  Status status;
+  CompareWorkspace ws;
+  bool built = false;
+  float* dev_sums = nullptr;  // the colour check's window sums, made when first gathered
+
+  void release() {
+    release_workspace(backend, ws);
+    backend.free(dev_sums);
+    dev_sums = nullptr;
+    built = false;
+  }
+};
+
+namespace {
+
+Status failure(std::string message) { return {false, std::move(message)}; }
+
+std::string size_text(int clos, int rows) { return std::to_string(clos) + " x " + std::to_string(rows); }
+
+Status check_window(int clos, int rows, const WindowGeometry& w) {
+  if (clos <= 0 || rows <= 0) return failure("images of " + size_text(clos, rows) + " pixels have no window");
+  if (w.windowsize < 1 || w.windowsize > clos || w.windowsize > rows)
+    return failure("a window of " + std::to_string(w.windowsize) + " pixels does not fit images of " +
+                   size_text(clos, rows) + " pixels");
+  if (w.startlevel < 0 || w.endlevel > kMaxLevels || w.startlevel > w.endlevel)
+    return failure("levels " + std::to_string(w.startlevel) + " to " + std::to_string(w.endlevel - 1) +
+                   " are not levels of the pyramid");
+  return {};
+}
+
+Geometry geometry_of(const CompareWorkspace& ws) {
+  Geometry g;
+  g.clos = ws.clos;
+  g.rows = ws.rows;
+  g.windowsize = ws.windowsize;
+  g.startlevel = ws.startlevel;
+  g.endlevel = ws.endlevel;
+  for (int k = 0; k < ws.endlevel; ++k) g.level_windowsize.push_back(ws.level_table[k].level_windowsize);
+  g.x_threads = ws.x_threads;
+  g.y_threads = ws.y_threads;
+  return g;
+}
+
+// The colour check's means and flags of every position whose window lies inside the image.
+Status gather_lumcolor(device::Backend& backend, const CompareWorkspace& ws, const float* dev_sums,
+                       LumColorFindings& lumcolor) {
+  std::vector<float> sums(static_cast<std::size_t>(ws.clos) * ws.rows);
+  if (!backend.memcpy_to_host(sums.data(), dev_sums, sums.size() * sizeof(float)))
+    return failure("copying the colour check's window sums from the device failed");
+  const float cells = static_cast<float>(ws.windowsize * ws.windowsize);
+  lumcolor.mean_difference.clear();
+  lumcolor.flagged.clear();
+  for (int y = 0; y < lumcolor.positions_down; ++y) {
+    for (int x = 0; x < lumcolor.positions_across; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * ws.clos + x;
+      lumcolor.mean_difference.push_back(sums[i] / cells);
+      lumcolor.flagged.push_back(ws.host_result[i] > 100.0 ? 1 : 0);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Session::Session() : Session(device::runtime()) {}
+
+Session::Session(device::Backend& backend) : state_(std::make_unique<State>(backend)) {
+  state_->ws.messages = nullptr;
+  if (!select_device(state_->backend, state_->device, nullptr))
+    state_->status = failure("no device of compute capability 1.3 or higher");
+}
+
+Session::~Session() { state_->release(); }
+
+const Status& Session::status() const { return state_->status; }
+
+Status Session::prepare(int clos, int rows, const WindowGeometry& window, Geometry& geometry) {
+  if (!state_->status.ok) return state_->status;
+  const Status fits = check_window(clos, rows, window);
+  if (!fits.ok) return fits;
+  CompareWorkspace& ws = state_->ws;
+  const bool same = state_->built && ws.clos == clos && ws.rows == rows &&
+                    ws.windowsize == window.windowsize && ws.startlevel == window.startlevel &&
+                    ws.endlevel == window.endlevel;
+  if (!same) {
+    state_->release();
+    if (!create_workspace(state_->backend, ws, clos, rows, window.windowsize, window.endlevel,
+                          window.startlevel)) {
+      state_->release();
+      return failure("cannot build a comparison workspace for " + size_text(clos, rows) +
+                     " pixels with a window of " + std::to_string(window.windowsize) +
+                     ": too large, or the device is out of memory");
+    }
+    state_->built = true;
+  }
+  geometry = geometry_of(ws);
+  return {};
+}
+
+Status Session::assess(const ImagePair& pair, const WindowGeometry& window, const CheckOptions& options,
+                       Findings& findings) try {
+  if (pair.first == nullptr || pair.second == nullptr) return failure("an image of the pair is missing");
+  if (options.Sampe_rate < 1) return failure("Sampe_rate must be at least 1");
+  Status status = prepare(pair.clos, pair.rows, window, findings.geometry);
+  if (!status.ok) return status;
+  findings.geometry.transposed = pair.transposed;
+  device::Backend& backend = state_->backend;
+  CompareWorkspace& ws = state_->ws;
+  const int T = state_->device.maxThreadsPerBlock;
+
+  findings.Sampe_rate = std::min(options.Sampe_rate, ws.windowsize);
+  findings.Highest_Lum = options.Highest_Lum;
+  findings.threshold_high = options.threshold_high;
+  findings.threshold_low = options.threshold_low;
+
+  LumColorFindings& lumcolor = findings.lumcolor;
+  lumcolor = LumColorFindings{};
+  lumcolor.threshold = options.lumcolor_threshold;
+  lumcolor.positions_across = ws.clos - ws.windowsize + 1;
+  lumcolor.positions_down = ws.rows - ws.windowsize + 1;
+  if (options.gather && state_->dev_sums == nullptr) {
+    void* memory = nullptr;
+    if (!backend.malloc(&memory, static_cast<std::size_t>(ws.clos) * ws.rows * sizeof(float)))
+      return failure("the device is out of memory for the colour check's window sums");
+    state_->dev_sums = static_cast<float*>(memory);
+  }
+  lumcolor.count = lumcolor_check(backend, ws, pair.first, pair.second, options.lumcolor_threshold, T,
+                                  options.gather ? state_->dev_sums : nullptr);
+  if (lumcolor.count < 0) return failure("a copy between the host and the device failed in the colour check");
+  if (options.gather) {
+    status = gather_lumcolor(backend, ws, state_->dev_sums, lumcolor);
+    if (!status.ok) return status;
+  }
+
+  ContourFindings& contour = findings.contour;
+  contour = ContourFindings{};
+  contour.run = options.gather || lumcolor.count == 0;
+  if (!contour.run) return {};
+  bool reasons_copied = true;
+  const auto keep_offset = [&](const SamplingOffset& offset, int count) {
+    const int index = static_cast<int>(contour.offsets.size());
+    contour.offsets.push_back(
+        {offset.ox, offset.oy, offset.oy * ws.windowsize + offset.ox, count,
+         std::vector<float>(ws.host_result.begin(), ws.host_result.begin() + ws.windows())});
+    if (contour.count == 0) contour.count = count;
+    if (!options.gather) return count < 1;
+    reasons_copied = gather_flagged_windows(backend, ws, index, offset, options.threshold_high,
+                                            options.threshold_low, contour.windows);
+    return reasons_copied;
+  };
+  if (!visit_contour_offsets(backend, ws, options.Highest_Lum, options.threshold_high, options.threshold_low,
+                             findings.Sampe_rate, T, keep_offset) ||
+      !reasons_copied)
+    return failure("a copy from the device failed in the contour check");
+  return {};
+} catch (const std::bad_alloc&) {
+  return failure("out of memory");
+}
+
+}  // namespace quorva
