@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "quorvagpu/method_constants.h"
+
 namespace quorva {
 namespace {
 
-// π is taken as 3.1415926, as the original did.
-constexpr double kOneDegree = 3.1415926 / 180;
-constexpr double kTwoAndAHalfArcminutes = 3.1415926 / 4320;
-constexpr int kMaxLevels = 10;
+constexpr double kOneDegree = kReferencePi / 180;
+constexpr double kTwoAndAHalfArcminutes = kReferencePi / 4320;
 
 double pixels_per_degree(int Display_Resolution, float Ratio) {
   return std::tan(kOneDegree) * Display_Resolution * static_cast<double>(Ratio);
@@ -27,6 +27,9 @@ ViewingGeometry compute_viewing_geometry(int Display_Resolution, float Ratio) {
   g.level_cutoff = static_cast<int>(std::tan(kOneDegree) / std::tan(kTwoAndAHalfArcminutes));
   bool start_chosen = false;
   for (int e = 1; e <= kMaxLevels; ++e) {
+    // The level size in double, as the method counts levels; the library sizes the filters of the same
+    // levels with the quotient rounded to float first (filter_bank.h). The method states both; they agree
+    // for every window below 2^24, where the quotient is exact in float.
     const int level_size = 2 * static_cast<int>(std::floor(g.windowsize / std::ldexp(1.0, e))) + 1;
     if (level_size < 3) break;
     ++g.endlevel;

@@ -11,6 +11,7 @@
 #include "compare_workspace.h"
 #include "contour_check.h"
 #include "device/host_backend.h"
+#include "kernels/kernel_list.h"
 #include "lumcolor_check.h"
 #include "run_parameters.h"
 #include "stage_figures.h"
@@ -21,21 +22,13 @@
 namespace quorva::bench {
 namespace {
 
-// The stage each timed operation belongs to.
-const std::map<std::string, std::string> kStageOf = {
-    {"upload", "upload"},
-    {"RGB2XYZ_cuda_kernel", "colour conversion"},
-    {"XYZ2LAB_cuda_kernel", "colour conversion"},
-    {"CompareLumColor_cuda_kernel", "colour window sums"},
-    {"memset", "clearing"},
-    {"AverWindowLum_PerIT_cuda_kernel", "adaptation luminance"},
-    {"fourier_pyr_level0_cuda_kernel", "forward transform"},
-    {"filter_fourier_pyr_levels_cuda_kernel", "filter"},
-    {"Inv_fourier_pyr_levels_cuda_kernel", "inverse transform"},
-    {"rgb2lab_cuda_kernel", "band Lab"},
-    {"lab_compare_perlevel_cuda_kernel", "comparison"},
-    {"Merge_lab_compare_cuda_kernel", "merge and count"},
-    {"copy back", "merge and count"},
+// The stage each timed operation belongs to: the memory operations, and every kernel of the list.
+const std::map<std::string, std::string> kStageOf = {{"upload", "upload"},
+                                                     {"memset", "clearing"},
+                                                     {"copy back", "merge and count"},
+#define QUORVA_STAGE_OF(handle, body, Args, stage) {#body, stage},
+                                                     QUORVA_KERNEL_LIST(QUORVA_STAGE_OF)
+#undef QUORVA_STAGE_OF
 };
 
 // The same scene for both eyes, already in portrait, as the float image the checks take.

@@ -17,8 +17,8 @@ auto StageTimingBackend::timed(const std::string& name, const Operation& operati
   return operation();
 }
 
-void StageTimingBackend::memset(void* ptr, int value, std::size_t bytes) {
-  timed("memset", [&] { inner_.memset(ptr, value, bytes); });
+bool StageTimingBackend::memset(void* ptr, int value, std::size_t bytes) {
+  return timed("memset", [&] { return inner_.memset(ptr, value, bytes); });
 }
 
 bool StageTimingBackend::memcpy_to_device(void* device_dst, const void* host_src, std::size_t bytes) {
@@ -29,14 +29,15 @@ bool StageTimingBackend::memcpy_to_host(void* host_dst, const void* device_src, 
   return timed("copy back", [&] { return inner_.memcpy_to_host(host_dst, device_src, bytes); });
 }
 
-void StageTimingBackend::launch(const device::KernelEntry& kernel, int blocks, int block_size,
+bool StageTimingBackend::launch(const device::KernelEntry& kernel, int blocks, int block_size,
                                 const void* args) {
-  timed(kernel.name, [&] { inner_.launch(kernel, blocks, block_size, args); });
+  return timed(kernel.name, [&] { return inner_.launch(kernel, blocks, block_size, args); });
 }
 
-void StageTimingBackend::launch_many(const device::KernelEntry& kernel, int blocks, int block_size,
+bool StageTimingBackend::launch_many(const device::KernelEntry& kernel, int blocks, int block_size,
                                      const void* args, std::size_t args_size, int count) {
-  timed(kernel.name, [&] { inner_.launch_many(kernel, blocks, block_size, args, args_size, count); });
+  return timed(kernel.name,
+               [&] { return inner_.launch_many(kernel, blocks, block_size, args, args_size, count); });
 }
 
 }  // namespace quorva::bench

@@ -25,11 +25,11 @@ class StageTimingBackend final : public device::Backend {
     return allocated;
   }
   void free(void* ptr) override { inner_.free(ptr); }
-  void memset(void* ptr, int value, std::size_t bytes) override;
+  bool memset(void* ptr, int value, std::size_t bytes) override;
   bool memcpy_to_device(void* device_dst, const void* host_src, std::size_t bytes) override;
   bool memcpy_to_host(void* host_dst, const void* device_src, std::size_t bytes) override;
-  void launch(const device::KernelEntry& kernel, int blocks, int block_size, const void* args) override;
-  void launch_many(const device::KernelEntry& kernel, int blocks, int block_size, const void* args,
+  bool launch(const device::KernelEntry& kernel, int blocks, int block_size, const void* args) override;
+  bool launch_many(const device::KernelEntry& kernel, int blocks, int block_size, const void* args,
                    std::size_t args_size, int count) override;
 
   // Seconds spent in each operation since the last reset.

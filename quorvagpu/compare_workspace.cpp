@@ -67,7 +67,10 @@ bool create_workspace(device::Backend& backend, CompareWorkspace& ws, int clos, 
     if (!allocate(backend, ws, ws.dev_lab[i], ws.pixel_floats())) return false;
   }
   if (!allocate(backend, ws, ws.dev_result, ws.pixel_floats())) return false;
-  backend.memset(ws.dev_result, 0, ws.pixel_floats() * sizeof(float));
+  if (!backend.memset(ws.dev_result, 0, ws.pixel_floats() * sizeof(float))) {
+    std::fprintf(stderr, "QUORVA: the device could not clear the result plane\n");
+    return false;
+  }
 
   ws.x_threads = windows_across(clos, windowsize);
   ws.y_threads = windows_across(rows, windowsize);

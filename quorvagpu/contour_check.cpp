@@ -33,7 +33,7 @@ class OffsetPass {
                             ws_.windowsize, ws_.x_threads, ws_.y_threads, ws_.clos, ws_.rows});
       }
     }
-    launch_many(backend_, catalogue::FourierLevel0, shape_.blocks, shape_.block_size, launches);
+    record(launch_many(backend_, catalogue::FourierLevel0, shape_.blocks, shape_.block_size, launches));
   }
 
   void compare_level(int k, float threshold_high, float threshold_low) {
@@ -49,8 +49,8 @@ class OffsetPass {
     const int band_pixels = ws_.windows() * w * w;
     for (int g = 0; g < 2; ++g) {
       float* band = ws_.dev_pyr[g] + level.level_offset;
-      launch(backend_, catalogue::BandLab, device::blocks_for(band_pixels, T_), T_,
-             {T_, band, band + 1, band_pixels});
+      record(launch(backend_, catalogue::BandLab, device::blocks_for(band_pixels, T_), T_,
+                    {T_, band, band + 1, band_pixels}));
     }
     float* level_plane = ws_.dev_pyr[0] + (ws_.endlevel - 1 - k) * ws_.windows();
     per_window(catalogue::CompareLevel,
@@ -64,17 +64,23 @@ class OffsetPass {
                                         ws_.dev_pyr[1], ws_.x_threads, ws_.y_threads});
   }
 
+  // Whether every launch so far ran.
+  bool all_launched() const { return all_launched_; }
+
  private:
   template <class Args>
   void per_window(const device::Kernel<Args>& kernel, const Args& args) {
-    launch(backend_, kernel, shape_.blocks, shape_.block_size, args);
+    record(launch(backend_, kernel, shape_.blocks, shape_.block_size, args));
   }
+
+  void record(bool launched) { all_launched_ = all_launched_ && launched; }
 
   device::Backend& backend_;
   CompareWorkspace& ws_;
   int T_;
   LaunchShape shape_;
   std::vector<int> frequencies_;
+  bool all_launched_ = true;
 };
 
 }  // namespace
@@ -97,7 +103,7 @@ std::vector<int> used_frequencies(const CompareWorkspace& ws) {
   if (ws.startlevel >= ws.endlevel) return frequencies;
   const int W = ws.windowsize;
   const int w = ws.level_table[ws.startlevel].level_windowsize;
-  const int h = w / 2 + 1;  // the level keeps source indices below h and from h + (W − w) on
+  const int h = kernels::crop_half_width(w);  // the level keeps indices below h and from h + (W − w) on
   for (int j = 0; j < W; ++j) {
     if (j < h || j >= h + (W - w)) frequencies.push_back(j);
   }
@@ -125,6 +131,7 @@ bool visit_contour_offsets(device::Backend& backend, CompareWorkspace& ws, float
     for (int k = ws.endlevel - 1; k >= ws.startlevel; --k)
       pass.compare_level(k, threshold_high, threshold_low);
     pass.merge_levels();
+    if (!pass.all_launched()) return -1;
 
     std::fill_n(ws.host_result.begin(), windows, 0.0f);
     if (!backend.memcpy_to_host(ws.host_result.data(), ws.dev_pyr[1], windows * sizeof(float))) {

@@ -41,8 +41,8 @@ bool visit_contour_offsets(device::Backend& backend, CompareWorkspace& ws, float
                            const OffsetVisitor& visit);
 
 // Runs the check on the images the colour check uploaded. Returns the count of flagged windows of the first
-// offset that has any, 0 when none has, or −1 when the result could not be copied back. Leaves the level
-// result planes at the start of dev_pyr[0] and the merged plane at the start of dev_pyr[1].
+// offset that has any, 0 when none has, or −1 when a launch failed or the result could not be copied back.
+// Leaves the level result planes at the start of dev_pyr[0] and the merged plane at the start of dev_pyr[1].
 int contour_check(device::Backend& backend, CompareWorkspace& ws, float DisplayHighestLum,
                   float threshold_high, float threshold_low, int Sampe_rate, int threads_per_block);
 

@@ -2,16 +2,16 @@
 
 #include <cmath>
 
+#include "quorvagpu/method_constants.h"
+
 namespace quorva {
 namespace {
-
-constexpr double kPi = 3.1415926;  // the reference method's π
 
 float raised_cosine_edge(float dist, float r, float t) {
   const double d = dist, radius = r, width = t;
   if (d <= radius - width / 2) return 1.0f;
   if (d <= radius + width / 2) {
-    return static_cast<float>((std::cos((d - radius + width / 2) * kPi / width) + 1.0) * 0.5);
+    return static_cast<float>((std::cos((d - radius + width / 2) * kReferencePi / width) + 1.0) * 0.5);
   }
   return 0.0f;
 }

@@ -5,12 +5,13 @@
 
 #include <vector>
 
+#include "quorvagpu/method_constants.h"
+
 namespace quorva {
 
-// The most levels the program ever asks for.
-constexpr int kMaxLevels = 10;
-
-// Edge of the windows of level k: 2·⌊windowsize / 2^(k+1)⌋ + 1, the quotient rounded to float first.
+// Edge of the windows of level k: 2·⌊windowsize / 2^(k+1)⌋ + 1, the quotient rounded to float first. The
+// program counts the levels with the same rule in double (viewing_geometry.cpp): the method states both
+// precisions, and they are kept apart on purpose, each where the method uses it.
 int level_windowsize(int windowsize, int k);
 
 // Radius of the filter of level k: windowsize / 2^(k+1), rounded to float but not floored.

@@ -17,13 +17,17 @@ int lumcolor_check(device::Backend& backend, CompareWorkspace& ws, const float* 
   }
   const int T = threads_per_block;
   const int blocks = device::blocks_for(static_cast<long long>(ws.clos) * ws.rows, T);
+  bool launched = true;
   for (int g = 0; g < 2; ++g) {
-    launch(backend, catalogue::RGB2XYZ, blocks, T, {T, ws.dev_rgb[g], ws.dev_lab[g], ws.clos, ws.rows});
-    launch(backend, catalogue::XYZ2LAB, blocks, T, {T, ws.dev_lab[g], ws.dev_lab[g], ws.clos, ws.rows});
+    launched = launched && launch(backend, catalogue::RGB2XYZ, blocks, T,
+                                  {T, ws.dev_rgb[g], ws.dev_lab[g], ws.clos, ws.rows});
+    launched = launched && launch(backend, catalogue::XYZ2LAB, blocks, T,
+                                  {T, ws.dev_lab[g], ws.dev_lab[g], ws.clos, ws.rows});
   }
-  launch(
-      backend, catalogue::CompareLumColor, blocks, T,
-      {T, ws.dev_lab[0], ws.dev_lab[1], ws.dev_result, ws.windowsize, threshold, ws.clos, ws.rows, dev_sums});
+  launched = launched && launch(backend, catalogue::CompareLumColor, blocks, T,
+                                {T, ws.dev_lab[0], ws.dev_lab[1], ws.dev_result, ws.windowsize, threshold,
+                                 ws.clos, ws.rows, dev_sums});
+  if (!launched) return -1;
   if (!backend.memcpy_to_host(ws.host_result.data(), ws.dev_result,
                               static_cast<std::size_t>(ws.clos) * ws.rows * sizeof(float))) {
     say(ws.messages, "cudaMemcpy error! \n");

@@ -7,8 +7,9 @@ namespace quorva {
 
 // Uploads both float colour images into the workspace (where the contour check finds them), converts them
 // to CIELAB and flags every window position whose mean colour difference exceeds `threshold`. Returns the
-// number of flagged positions, leaving out the last row and column of positions, or −1 when a copy failed.
-// With `dev_sums` (clos · rows floats on the device), every position's window sum is left there too.
+// number of flagged positions, leaving out the last row and column of positions, or −1 when a copy or a
+// launch failed. With `dev_sums` (clos · rows floats on the device), every position's window sum is left
+// there too.
 int lumcolor_check(device::Backend& backend, CompareWorkspace& ws, const float* image0, const float* image1,
                    float threshold, int threads_per_block, float* dev_sums = nullptr);
 

@@ -15,7 +15,7 @@ float luminance_of_uniform_green(float green, float highest = 160.0f) {
   std::vector<float> image = test::uniform_float_image(10, 10, 0, green, 0);
   std::vector<float> out(4, -9.0f);
   AdaptationLuminanceArgs a{1, highest, 0, image.data(), out.data(), 5, 2, 2, 10, 10};
-  catalogue::AdaptationLuminance.entry.run_on_host(8, 1, &a);
+  catalogue::AdaptationLuminance.entry.element_form(8, 1, &a);
   for (float v : out) EXPECT_EQ(v, out[0]);
   return out[0];
 }
@@ -52,10 +52,10 @@ TEST(AdaptationLuminance, RedAndBlueHaveNoEffect) {
                      b = test::uniform_float_image(12, 12, 255, 90, 7);
   std::vector<float> out_a(4), out_b(4);
   AdaptationLuminanceArgs args{4, 160.0f, 0, a.data(), out_a.data(), 6, 2, 2, 12, 12};
-  catalogue::AdaptationLuminance.entry.run_on_host(1, 4, &args);
+  catalogue::AdaptationLuminance.entry.element_form(1, 4, &args);
   args.cuda_rgb = b.data();
   args.cuda_averagelum = out_b.data();
-  catalogue::AdaptationLuminance.entry.run_on_host(1, 4, &args);
+  catalogue::AdaptationLuminance.entry.element_form(1, 4, &args);
   EXPECT_EQ(out_a, out_b);
 }
 
@@ -68,10 +68,10 @@ TEST(AdaptationLuminance, TheOffsetMovesEveryWindowRightAndDown) {
   }
   std::vector<float> at_origin(16), moved(16);
   AdaptationLuminanceArgs a{2, 160.0f, 0, image.data(), at_origin.data(), W, 4, 4, clos, rows};
-  catalogue::AdaptationLuminance.entry.run_on_host(8, 2, &a);
+  catalogue::AdaptationLuminance.entry.element_form(8, 2, &a);
   a.rgb_start = 3 * W + 5;
   a.cuda_averagelum = moved.data();
-  catalogue::AdaptationLuminance.entry.run_on_host(8, 2, &a);
+  catalogue::AdaptationLuminance.entry.element_form(8, 2, &a);
   EXPECT_NEAR(moved[0], luminance_of_uniform_green(200), 1e-6);
   EXPECT_LT(at_origin[0], moved[0]);
   EXPECT_EQ(moved[1], -0.4f);
@@ -81,7 +81,7 @@ TEST(AdaptationLuminance, IndicesBeyondTheGridWriteNothing) {
   std::vector<float> image = test::uniform_float_image(8, 6, 0, 255, 0);
   std::vector<float> out(16, -9.0f);
   AdaptationLuminanceArgs a{2, 160.0f, 0, image.data(), out.data(), 2, 4, 3, 8, 6};
-  catalogue::AdaptationLuminance.entry.run_on_host(8, 2, &a);
+  catalogue::AdaptationLuminance.entry.element_form(8, 2, &a);
   for (int i = 0; i < 12; ++i) EXPECT_NE(out[i], -9.0f);
   for (int i = 12; i < 16; ++i) EXPECT_EQ(out[i], -9.0f);
 }
@@ -92,7 +92,7 @@ TEST(AdaptationLuminance, WindowsReachingPastTheImageReadZerosThere) {
   std::vector<float> image = test::uniform_float_image(9, 9, 0, 255, 0);
   std::vector<float> out(4);
   AdaptationLuminanceArgs a{1, 160.0f, 3 * 4 + 3, image.data(), out.data(), 4, 2, 2, 9, 9};
-  catalogue::AdaptationLuminance.entry.run_on_host(4, 1, &a);
+  catalogue::AdaptationLuminance.entry.element_form(4, 1, &a);
   EXPECT_NEAR(out[0], 2.2041202, 2e-6);
   EXPECT_LT(out[1], out[0]);  // 2 of its 4 columns lie outside
   EXPECT_LT(out[3], out[1]);  // and 2 of its rows too

@@ -19,9 +19,11 @@ std::vector<float> to_lab(std::vector<float> rgb, bool in_place = true) {
   const int blocks = device::blocks_for(pixels, T);
   std::vector<float> xyz(rgb.size(), -7.0f);
   std::vector<float> lab(rgb.size(), -7.0f);
-  launch(host, catalogue::RGB2XYZ, blocks, T, ColourConversionArgs{T, rgb.data(), xyz.data(), pixels, 1});
+  EXPECT_TRUE(launch(host, catalogue::RGB2XYZ, blocks, T,
+                     ColourConversionArgs{T, rgb.data(), xyz.data(), pixels, 1}));
   float* out = in_place ? xyz.data() : lab.data();
-  launch(host, catalogue::XYZ2LAB, blocks, T, ColourConversionArgs{T, xyz.data(), out, pixels, 1});
+  EXPECT_TRUE(
+      launch(host, catalogue::XYZ2LAB, blocks, T, ColourConversionArgs{T, xyz.data(), out, pixels, 1}));
   return in_place ? xyz : lab;
 }
 
@@ -29,7 +31,8 @@ std::vector<float> to_xyz(std::vector<float> rgb) {
   device::HostBackend host;
   const int pixels = static_cast<int>(rgb.size() / 3);
   std::vector<float> xyz(rgb.size());
-  launch(host, catalogue::RGB2XYZ, 1, 512, ColourConversionArgs{512, rgb.data(), xyz.data(), pixels, 1});
+  EXPECT_TRUE(
+      launch(host, catalogue::RGB2XYZ, 1, 512, ColourConversionArgs{512, rgb.data(), xyz.data(), pixels, 1}));
   return xyz;
 }
 
@@ -102,8 +105,8 @@ TEST(ColourConversion, InPlaceGivesTheSamePlaneAsSeparateBuffers) {
 TEST(ColourConversion, AnEmptyImageWritesNothing) {
   device::HostBackend host;
   std::vector<float> in{1, 2, 3}, out{-1, -1, -1};
-  launch(host, catalogue::RGB2XYZ, 1, 4, ColourConversionArgs{4, in.data(), out.data(), 0, 5});
-  launch(host, catalogue::XYZ2LAB, 1, 4, ColourConversionArgs{4, in.data(), out.data(), 1, 0});
+  EXPECT_TRUE(launch(host, catalogue::RGB2XYZ, 1, 4, ColourConversionArgs{4, in.data(), out.data(), 0, 5}));
+  EXPECT_TRUE(launch(host, catalogue::XYZ2LAB, 1, 4, ColourConversionArgs{4, in.data(), out.data(), 1, 0}));
   EXPECT_EQ(out, (std::vector<float>{-1, -1, -1}));
 }
 

@@ -82,6 +82,13 @@ TEST_F(CompareWorkspaceTest, EveryFailedAllocationStopsCreationWithItsMessage) {
   }
 }
 
+TEST_F(CompareWorkspaceTest, AResultPlaneTheDeviceCannotClearStopsCreation) {
+  backend_.fail_memset_at = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(create_workspace(backend_, ws_, 430, 263, 43, 5, 1));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "QUORVA: the device could not clear the result plane\n");
+}
+
 TEST_F(CompareWorkspaceTest, AFailedFilterUploadStopsCreation) {
   backend_.fail_copy_to_device_at = 2;
   testing::internal::CaptureStdout();

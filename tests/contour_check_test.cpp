@@ -8,7 +8,6 @@
 
 #include "kernel_catalogue.h"
 #include "lumcolor_check.h"
-#include "support/element_forms.h"
 #include "support/faulty_backend.h"
 #include "support/seeded_values.h"
 
@@ -165,18 +164,19 @@ TEST_F(ContourCheckTest, TheLevelsReadNoFrequencyThatIsLeftOut) {
   const LaunchShape shape = per_window_launch(windows, 512);
   auto filter_all_levels = [&] {
     for (int k = ws_.startlevel; k < ws_.endlevel; ++k) {
-      launch(
+      EXPECT_TRUE(launch(
           backend_, catalogue::FilterLevels, shape.blocks, shape.block_size,
           kernels::LevelFilterArgs{shape.block_size, ws_.dev_rgbpyr[0], ws_.level_table[k].level_offset,
-                                   ws_.dev_freq_filter[k], W, ws_.level_table[k].level_windowsize, windows});
+                                   ws_.dev_freq_filter[k], W, ws_.level_table[k].level_windowsize, windows}));
     }
     return std::vector<float>(ws_.dev_rgbpyr[0] + W * W * windows * 6, ws_.dev_rgbpyr[0] + ws_.pyr_length);
   };
   for (int u = 0; u < W; ++u) {
     for (int v = 0; v < W; ++v) {
-      launch(backend_, catalogue::FourierLevel0, shape.blocks, shape.block_size,
-             kernels::ForwardTransformArgs{u, v, shape.block_size, ws_.dev_rgb[0], ws_.dev_rgbpyr[0], 0, W,
-                                           ws_.x_threads, ws_.y_threads, clos, rows});
+      EXPECT_TRUE(
+          launch(backend_, catalogue::FourierLevel0, shape.blocks, shape.block_size,
+                 kernels::ForwardTransformArgs{u, v, shape.block_size, ws_.dev_rgb[0], ws_.dev_rgbpyr[0], 0,
+                                               W, ws_.x_threads, ws_.y_threads, clos, rows}));
     }
   }
   const std::vector<float> from_every_frequency = filter_all_levels();
@@ -244,6 +244,26 @@ TEST_F(ContourCheckTest, AFailedCopyBackIsReported) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(check(2), -1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "cudaMemcpy error!\n");
+}
+
+TEST_F(ContourCheckTest, AFailedLaunchEndsTheCheckWithMinusOneAtTheEndOfItsOffset) {
+  const int clos = 84, rows = 105;
+  const std::vector<float> image = grey(clos, rows, 128.0f);
+  prepare(image, image, clos, rows);
+  ASSERT_EQ(check(2), 0);
+  ASSERT_EQ(merges(), 4);
+  const int n = static_cast<int>(backend_.launched.size()) / 4;  // launches of one offset
+  // The first launch, the first forward transform (one of a run of launches), the first offset's merge and
+  // the second offset's first launch.
+  for (const int failing : {1, 3, n, n + 1}) {
+    backend_.launched.clear();
+    backend_.copies_to_host = 0;
+    backend_.fail_launch_at = failing;
+    EXPECT_EQ(check(2), -1) << failing;
+    const bool first_offset = failing <= n;
+    EXPECT_EQ(backend_.copies_to_host, first_offset ? 0 : 1) << failing;
+    EXPECT_EQ(merges(), first_offset ? 1 : 2) << "no later offset runs; " << failing;
+  }
 }
 
 TEST_F(ContourCheckTest, ResultsAreTheSameWhateverTheNumberOfThreads) {
@@ -317,9 +337,9 @@ TEST_P(FastFormsTest, GiveTheElementFormsResultsOnOneThreadAndOnSeveral) {
   const std::vector<float> image1 = with_bar(image0, c.clos, c.windowsize + 3, 4, bar, 5 * bar);
   prepare(image0, image1, c.clos, c.rows, c.windowsize, c.endlevel, c.startlevel);
 
-  backend_.forms = &test::element_forms();
+  backend_.element_forms = true;
   const Results element = run(image0, image1, 2);
-  backend_.forms = nullptr;
+  backend_.element_forms = false;
   const auto merged = element.planes.begin() + (ws_.endlevel - ws_.startlevel) * ws_.windows();
   EXPECT_NE(std::count(merged, merged + ws_.windows(), 255.0f), 0) << "the case should flag some window";
   for (int threads : {1, 2}) {

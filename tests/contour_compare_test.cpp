@@ -116,7 +116,7 @@ float compare_window(BandWindow& eye0, BandWindow& eye1, float lum0 = 1.0f, floa
   ContourCompareArgs a{
       1,       6.5f, 2.3f, l0.data(), l1.data(), eye0.cells.data() + 1, eye1.cells.data() + 1, result.data(),
       eye0.ws, 1};
-  catalogue::CompareLevel.entry.run_on_host(1, 1, &a);
+  catalogue::CompareLevel.entry.element_form(1, 1, &a);
   return result[0];
 }
 
@@ -161,7 +161,7 @@ TEST(ContourCompare, AWindowOfOneBandPixelOrNoneIsNeverFlagged) {
   std::vector<float> l{1.0f}, result{-1.0f};
   ContourCompareArgs a{
       1, 6.5f, 2.3f, l.data(), l.data(), one.cells.data() + 1, other.cells.data() + 1, result.data(), 0, 1};
-  catalogue::CompareLevel.entry.run_on_host(1, 1, &a);
+  catalogue::CompareLevel.entry.element_form(1, 1, &a);
   EXPECT_EQ(result[0], 0.0f);
 }
 
@@ -191,11 +191,11 @@ TEST(ContourCompare, SwappingTheEyesGivesTheSamePlane) {
   ContourCompareArgs a{
       8,  6.5f,   2.3f, lum0.data(), lum1.data(), band0.data() + 1, band1.data() + 1, forward.data(),
       ws, windows};
-  catalogue::CompareLevel.entry.run_on_host(5, 8, &a);
+  catalogue::CompareLevel.entry.element_form(5, 8, &a);
   ContourCompareArgs b{
       8,  6.5f,   2.3f, lum1.data(), lum0.data(), band1.data() + 1, band0.data() + 1, swapped.data(),
       ws, windows};
-  catalogue::CompareLevel.entry.run_on_host(5, 8, &b);
+  catalogue::CompareLevel.entry.element_form(5, 8, &b);
   EXPECT_EQ(forward, swapped);
   int flagged = 0;
   for (float v : forward) flagged += v == 255.0f;

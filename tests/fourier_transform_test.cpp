@@ -84,10 +84,9 @@ TEST_P(ForwardTransformTest, EveryFormMatchesTheReferenceBitForBit) {
     for (int v = 0; v < c.W; ++v) {
       ForwardTransformArgs a{u,   v, B, image.data(), element.data(), c.oy * c.W + c.ox,
                              c.W, x, y, c.clos,       c.rows};
-      device::run_each_index_on_host<ForwardTransformArgs, kernels::fourier_pyr_level0_cuda_kernel>(blocks, B,
-                                                                                                    &a);
+      catalogue::FourierLevel0.entry.element_form(blocks, B, &a);
       a.cuda_rgbpyr = batch.data();
-      catalogue::FourierLevel0.entry.run_on_host(blocks, B, &a);
+      device::host_form(catalogue::FourierLevel0.entry)(blocks, B, &a);
     }
   }
   for (int i = 0; i < windows; ++i) {
@@ -136,14 +135,13 @@ TEST_P(ForwardBatchTest, IsTheElementFormForEveryFrequency) {
     for (int v : frequencies_of(c.W)) {
       kernels::ForwardTransformArgs a{u,   v, T, image.data(), element.data(), c.oy * c.W + c.ox,
                                       c.W, x, y, c.clos,       c.rows};
-      device::run_each_index_on_host<kernels::ForwardTransformArgs, kernels::fourier_pyr_level0_cuda_kernel>(
-          blocks, T, &a);
+      catalogue::FourierLevel0.entry.element_form(blocks, T, &a);
       a.cuda_rgbpyr = batch.data();
       launches.push_back(a);
     }
   }
   device::HostBackend backend;
-  device::launch_many(backend, catalogue::FourierLevel0, blocks, T, launches);
+  EXPECT_TRUE(device::launch_many(backend, catalogue::FourierLevel0, blocks, T, launches));
   EXPECT_TRUE(test::same_floats(element, batch));
 }
 
@@ -161,10 +159,9 @@ TEST_P(InverseBatchTest, IsTheElementFormForEveryBandPixel) {
   std::vector<float> element(spectra.size(), -1.0f), batch(spectra.size(), -1.0f);
   const int T = windows - 3;  // one block that leaves the last windows out
   kernels::InverseTransformArgs a{T, W, element.data(), const_cast<float*>(spectra.data()), w, x, y};
-  device::run_each_index_on_host<kernels::InverseTransformArgs, kernels::Inv_fourier_pyr_levels_cuda_kernel>(
-      1, T, &a);
+  catalogue::InverseLevels.entry.element_form(1, T, &a);
   a.cuda_rgb = batch.data();
-  catalogue::InverseLevels.entry.run_on_host(1, T, &a);
+  device::host_form(catalogue::InverseLevels.entry)(1, T, &a);
   EXPECT_TRUE(test::same_floats(element, batch));
 }
 
@@ -177,7 +174,7 @@ TEST(ForwardTransform, AUniformWindowHasOnlyTheZeroFrequency) {
   for (int u = 0; u < W; ++u) {
     for (int v = 0; v < W; ++v) {
       ForwardTransformArgs a{u, v, 8, image.data(), spectrum.data(), 0, W, 1, 1, W, W};
-      catalogue::FourierLevel0.entry.run_on_host(1, 8, &a);
+      device::host_form(catalogue::FourierLevel0.entry)(1, 8, &a);
     }
   }
   for (int ch = 0; ch < 3; ++ch) {
@@ -194,7 +191,7 @@ TEST(ForwardTransform, IndicesBeyondTheWindowGridWriteNothing) {
   std::vector<float> image(12 * 6 * 3, 50.0f);
   std::vector<float> spectrum(W * W * 8 * 6 + 6 * 9, -1.0f);
   ForwardTransformArgs a{0, 0, 16, image.data(), spectrum.data(), 0, W, 4, 2, 12, 6};
-  catalogue::FourierLevel0.entry.run_on_host(1, 16, &a);
+  device::host_form(catalogue::FourierLevel0.entry)(1, 16, &a);
   for (std::size_t k = W * W * 8 * 6; k < spectrum.size(); ++k) EXPECT_EQ(spectrum[k], -1.0f);
 }
 
@@ -206,9 +203,9 @@ TEST_P(InverseTransformTest, EveryFormMatchesTheReferenceBitForBit) {
       test::seeded_floats(static_cast<std::size_t>(w) * w * windows * 6, w, -4000.0f, 9000.0f);
   std::vector<float> element(spectrum.size(), -1.0f), batch(spectrum.size(), -1.0f);
   InverseTransformArgs a{4, W, element.data(), const_cast<float*>(spectrum.data()), w, x, y};
-  device::run_each_index_on_host<InverseTransformArgs, kernels::Inv_fourier_pyr_levels_cuda_kernel>(2, 4, &a);
+  catalogue::InverseLevels.entry.element_form(2, 4, &a);
   a.cuda_rgb = batch.data();
-  catalogue::InverseLevels.entry.run_on_host(2, 4, &a);
+  device::host_form(catalogue::InverseLevels.entry)(2, 4, &a);
   int clamped = 0;
   for (int i = 0; i < windows; ++i) {
     for (int q = 0; q < w; ++q) {
@@ -246,7 +243,7 @@ TEST(LevelFilter, Level3KeepsTheLowestFrequenciesFromTheirSourceCells) {
   for (int k = 0; k < W * W; ++k) filter[k] = 0.5f + k;
   const int pyr_start = W * W * windows * 6;
   kernels::LevelFilterArgs a{2, pyramid.data(), pyr_start, filter.data(), W, w, windows};
-  catalogue::FilterLevels.entry.run_on_host(1, 2, &a);
+  catalogue::FilterLevels.entry.element_form(1, 2, &a);
   const int source_index[3] = {0, 1, W - 1};  // frequencies 0, 1 and −1
   for (int i = 0; i < windows; ++i) {
     for (int b = 0; b < w; ++b) {
@@ -266,7 +263,7 @@ TEST(LevelFilter, AtFullSizeItWeightsEveryCellByTheFilter) {
   std::vector<float> pyramid = test::seeded_floats(W * W * 6 * 2, 3, -10, 10);
   const std::vector<float> filter = test::seeded_floats(W * W, 4, 0, 1);
   kernels::LevelFilterArgs a{1, pyramid.data(), W * W * 6, const_cast<float*>(filter.data()), W, W, 1};
-  catalogue::FilterLevels.entry.run_on_host(1, 1, &a);
+  catalogue::FilterLevels.entry.element_form(1, 1, &a);
   for (int cell = 0; cell < W * W; ++cell) {
     for (int k = 0; k < 6; ++k)
       EXPECT_EQ(pyramid[W * W * 6 + cell * 6 + k], pyramid[cell * 6 + k] * filter[cell]);

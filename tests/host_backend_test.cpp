@@ -6,6 +6,7 @@
 #include <atomic>
 #include <vector>
 
+#include "device/host_launch_loop.h"
 #include "device/runtime.h"
 
 namespace quorva::device {
@@ -22,7 +23,7 @@ void count_visit(int block, int thread, const CountArgs& a) {
   if (i < a.elements) a.visits[i].fetch_add(1);
 }
 
-const Kernel<CountArgs> kCountKernel{{"count_visit", run_each_index_on_host<CountArgs, count_visit>}};
+const Kernel<CountArgs> kCountKernel{{"count_visit", -1, run_each_index_on_host<CountArgs, count_visit>}};
 
 struct LaunchCase {
   int blocks;
@@ -40,7 +41,8 @@ TEST_P(HostLaunchTest, RunsEveryIndexOnceOrSkipsARefusedConfiguration) {
   for (int threads : {1, 2, 4}) {
     for (auto& v : visits) v = 0;
     omp_set_num_threads(threads);
-    launch(host, kCountKernel, c.blocks, c.block_size, CountArgs{c.block_size, visits.data(), elements});
+    ASSERT_TRUE(
+        launch(host, kCountKernel, c.blocks, c.block_size, CountArgs{c.block_size, visits.data(), elements}));
     const long long covered = c.runs ? std::min<long long>(1LL * c.blocks * c.block_size, elements) : 0;
     for (int i = 0; i < elements; ++i) ASSERT_EQ(visits[i], i < covered ? 1 : 0) << "index " << i;
   }
@@ -58,7 +60,7 @@ TEST(HostBackend, MemoryOperationsMoveBytesFaithfully) {
   HostBackend host;
   void* buffer = nullptr;
   ASSERT_TRUE(host.malloc(&buffer, 10 * sizeof(float)));
-  host.memset(buffer, 0, 10 * sizeof(float));
+  ASSERT_TRUE(host.memset(buffer, 0, 10 * sizeof(float)));
   const std::vector<float> source{1, 2, 3, 4, 5};
   ASSERT_TRUE(host.memcpy_to_device(static_cast<float*>(buffer) + 5, source.data(), 5 * sizeof(float)));
   std::vector<float> back(10, -1);

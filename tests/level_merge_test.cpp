@@ -11,7 +11,7 @@ namespace {
 float merge(std::vector<float> planes, int endlevel, int startlevel) {
   std::vector<float> out{-1.0f};
   kernels::LevelMergeArgs a{1, endlevel, startlevel, planes.data(), out.data(), 1, 1};
-  catalogue::MergeLevels.entry.run_on_host(1, 1, &a);
+  catalogue::MergeLevels.entry.element_form(1, 1, &a);
   return out[0];
 }
 
@@ -26,7 +26,7 @@ TEST(LevelMerge, KeepsTheFirstNonZeroValueFromTheCoarsestLevel) {
 TEST(LevelMerge, StartlevelAboveEndlevelReadsNothingAndWritesZero) {
   std::vector<float> out{-1.0f, -1.0f};
   kernels::LevelMergeArgs a{2, 1, 2, nullptr, out.data(), 2, 1};
-  catalogue::MergeLevels.entry.run_on_host(1, 2, &a);
+  catalogue::MergeLevels.entry.element_form(1, 2, &a);
   EXPECT_EQ(out, (std::vector<float>{0.0f, 0.0f}));
 }
 
@@ -34,7 +34,7 @@ TEST(LevelMerge, WorksOnEveryWindowOfThePlanes) {
   // Two levels of three windows: plane 0 (coarsest) then plane 1.
   std::vector<float> planes{0, 255, 0, 255, 0, 0}, out(4, -1.0f);
   kernels::LevelMergeArgs a{4, 1, 0, planes.data(), out.data(), 3, 1};
-  catalogue::MergeLevels.entry.run_on_host(1, 4, &a);
+  catalogue::MergeLevels.entry.element_form(1, 4, &a);
   EXPECT_EQ(out, (std::vector<float>{255, 255, 0, -1}));
 }
 

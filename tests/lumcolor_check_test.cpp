@@ -154,12 +154,13 @@ TEST(CompareLumColorKernel, ASumExactlyAtTheLimitIsNotFlagged) {
   }
   device::HostBackend host;
   std::vector<float> result{-1.0f};
-  launch(
+  EXPECT_TRUE(launch(
       host, catalogue::CompareLumColor, 1, 1,
-      kernels::CompareLumColorArgs{1, lab0.data(), at_limit.data(), result.data(), side, 25.0f, side, side});
+      kernels::CompareLumColorArgs{1, lab0.data(), at_limit.data(), result.data(), side, 25.0f, side, side}));
   EXPECT_EQ(result[0], 0.0f);
-  launch(host, catalogue::CompareLumColor, 1, 1,
-         kernels::CompareLumColorArgs{1, lab0.data(), above.data(), result.data(), side, 25.0f, side, side});
+  EXPECT_TRUE(launch(
+      host, catalogue::CompareLumColor, 1, 1,
+      kernels::CompareLumColorArgs{1, lab0.data(), above.data(), result.data(), side, 25.0f, side, side}));
   EXPECT_EQ(result[0], 255.0f);
 }
 
@@ -192,6 +193,20 @@ INSTANTIATE_TEST_SUITE_P(Copies, LumColorCopyFailureTest,
                          testing::Values(CopyFailureCase{1, 0, "CUDA Memcpy error!\n", 1, false},
                                          CopyFailureCase{2, 0, "CUDA Memcpy error!\n", 2, false},
                                          CopyFailureCase{0, 1, "cudaMemcpy error! \n", 2, true}));
+
+class LumColorLaunchFailureTest : public LumColorCheckTest, public testing::WithParamInterface<int> {};
+
+// A device error in any of the five launches: no result is copied back and the check fails.
+TEST_P(LumColorLaunchFailureTest, AFailedLaunchReturnsMinusOneWithoutCopyingBack) {
+  create(20, 20, 5);
+  backend_.fail_launch_at = GetParam();
+  const std::vector<float> image = test::uniform_float_image(20, 20, 1, 2, 3);
+  EXPECT_EQ(check(image, image), -1);
+  EXPECT_EQ(backend_.launched.size(), static_cast<std::size_t>(GetParam()));
+  EXPECT_EQ(backend_.copies_to_host, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launches, LumColorLaunchFailureTest, testing::Values(1, 4, 5));
 
 }  // namespace
 }  // namespace quorva

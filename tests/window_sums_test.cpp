@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "device/backend.h"
+#include "device/host_backend.h"
 #include "host_forms/lumcolor_batch_form.h"
 #include "kernel_catalogue.h"
 #include "support/seeded_values.h"
@@ -64,10 +64,9 @@ TEST_P(LumColorFlagsTest, AreTheElementFormsWhereverALaunchReaches) {
     std::vector<float> element(pixels, -7.0f), batch(pixels, -7.0f);
     kernels::CompareLumColorArgs a{T,   lab0.data(), lab1.data(), element.data(),
                                    c.W, threshold,   c.xsamples,  c.ysamples};
-    device::run_each_index_on_host<kernels::CompareLumColorArgs, kernels::CompareLumColor_cuda_kernel>(blocks,
-                                                                                                       T, &a);
+    catalogue::CompareLumColor.entry.element_form(blocks, T, &a);
     a.cuda_result = batch.data();
-    catalogue::CompareLumColor.entry.run_on_host(blocks, T, &a);
+    device::host_form(catalogue::CompareLumColor.entry)(blocks, T, &a);
     EXPECT_TRUE(test::same_floats(element, batch)) << elements << " elements";
     EXPECT_NE(std::count(element.begin(), element.end(), 255.0f), 0);
     EXPECT_NE(std::count(element.begin(), element.end(), 0.0f), 0);

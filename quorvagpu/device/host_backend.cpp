@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "device/host_fast_forms.h"
+
 namespace quorva::device {
 namespace {
 
@@ -30,8 +32,9 @@ bool HostBackend::malloc(void** ptr, std::size_t bytes) {
   return *ptr != nullptr || rounded == 0;
 }
 
-void HostBackend::memset(void* ptr, int value, std::size_t bytes) {
+bool HostBackend::memset(void* ptr, int value, std::size_t bytes) {
   if (bytes != 0) std::memset(ptr, value, bytes);
+  return true;
 }
 
 bool HostBackend::memcpy_to_device(void* device_dst, const void* host_src, std::size_t bytes) {
@@ -47,17 +50,25 @@ bool HostBackend::memcpy_to_host(void* host_dst, const void* device_src, std::si
 
 void HostBackend::free(void* ptr) { std::free(ptr); }
 
-void HostBackend::launch(const KernelEntry& kernel, int blocks, int block_size, const void* args) {
-  if (accepts(blocks, block_size)) kernel.run_on_host(blocks, block_size, args);
+HostEntry host_form(const KernelEntry& kernel) {
+  const HostEntry fast = host_fast_form(kernel.id).run;
+  return fast != nullptr ? fast : kernel.element_form;
 }
 
-void HostBackend::launch_many(const KernelEntry& kernel, int blocks, int block_size, const void* args,
+// The CPU reports no errors of its own: a launch either runs or is refused, and both are success.
+bool HostBackend::launch(const KernelEntry& kernel, int blocks, int block_size, const void* args) {
+  if (!accepts(blocks, block_size)) return true;
+  const HostEntry run = forms_ == HostForms::fast ? host_form(kernel) : kernel.element_form;
+  run(blocks, block_size, args);
+  return true;
+}
+
+bool HostBackend::launch_many(const KernelEntry& kernel, int blocks, int block_size, const void* args,
                               std::size_t args_size, int count) {
-  if (kernel.run_many_on_host == nullptr) {
-    Backend::launch_many(kernel, blocks, block_size, args, args_size, count);
-  } else if (accepts(blocks, block_size)) {
-    kernel.run_many_on_host(blocks, block_size, args, count);
-  }
+  const HostBatchEntry run_many = forms_ == HostForms::fast ? host_fast_form(kernel.id).run_many : nullptr;
+  if (run_many == nullptr) return Backend::launch_many(kernel, blocks, block_size, args, args_size, count);
+  if (accepts(blocks, block_size)) run_many(blocks, block_size, args, count);
+  return true;
 }
 
 }  // namespace quorva::device

@@ -17,7 +17,9 @@ class Runtime final : public Backend {
   bool device_properties(int device, DeviceProperties& out) override;
   void set_device(int device) override;
   bool malloc(void** ptr, std::size_t bytes) override { return current_->malloc(ptr, bytes); }
-  void memset(void* ptr, int value, std::size_t bytes) override { current_->memset(ptr, value, bytes); }
+  bool memset(void* ptr, int value, std::size_t bytes) override {
+    return current_->memset(ptr, value, bytes);
+  }
   bool memcpy_to_device(void* dst, const void* src, std::size_t bytes) override {
     return current_->memcpy_to_device(dst, src, bytes);
   }
@@ -25,12 +27,12 @@ class Runtime final : public Backend {
     return current_->memcpy_to_host(dst, src, bytes);
   }
   void free(void* ptr) override { current_->free(ptr); }
-  void launch(const KernelEntry& kernel, int blocks, int block_size, const void* args) override {
-    current_->launch(kernel, blocks, block_size, args);
+  bool launch(const KernelEntry& kernel, int blocks, int block_size, const void* args) override {
+    return current_->launch(kernel, blocks, block_size, args);
   }
-  void launch_many(const KernelEntry& kernel, int blocks, int block_size, const void* args,
+  bool launch_many(const KernelEntry& kernel, int blocks, int block_size, const void* args,
                    std::size_t args_size, int count) override {
-    current_->launch_many(kernel, blocks, block_size, args, args_size, count);
+    return current_->launch_many(kernel, blocks, block_size, args, args_size, count);
   }
 
  private:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "device/kernel.h"
+#include "device/host_launch_loop.h"
 #include "host_forms/twiddle_tables.h"
 #include "host_forms/vector_lanes.h"
 #include "kernels/fourier_kernels.h"
@@ -83,7 +83,7 @@ void transform_and_store(const ForwardTransformArgs* launches, int n, const Twid
   for (int f = 0; f < F; ++f) {
     const ForwardTransformArgs& a = launches[n + f];
     for (int lane = 0; lane < kLanes && first + lane < windows; ++lane) {
-      float* out = a.cuda_rgbpyr + (((first + lane) * W + a.v) * W + a.u) * 6;
+      float* out = a.cuda_rgbpyr + kernels::cell_offset(first + lane, W, a.v, a.u);
       for (int k = 0; k < 6; ++k) out[k] = sums[f][k][lane];
     }
   }
@@ -122,7 +122,7 @@ void gather_spectra(const InverseTransformArgs& a, int first, int windows, float
     const int i = first + lane;
     for (int s = 0; s < w; ++s) {
       for (int t = 0; t < w; ++t) {
-        const float* cell = a.cuda_rgbpyr + ((i * w + t) * w + s) * 6;
+        const float* cell = a.cuda_rgbpyr + kernels::cell_offset(i, w, t, s);
         for (int k = 0; k < 6; ++k) out[((s * w + t) * 6 + k) * kLanes + lane] = i < windows ? cell[k] : 0.0f;
       }
     }
@@ -165,7 +165,7 @@ void inverse_and_store(const InverseTransformArgs& a, const Twiddle* table, cons
     const int p = (m + j) / w;
     const int q = (m + j) % w;
     for (int lane = 0; lane < kLanes && first + lane < windows; ++lane) {
-      float* out = a.cuda_rgb + (((first + lane) * w + q) * w + p) * 6;
+      float* out = a.cuda_rgb + kernels::cell_offset(first + lane, w, q, p);
       for (int ch = 0; ch < 3; ++ch)
         out[2 * ch] = kernels::clamp_band_value(sums[j][ch][lane], a.orig_windowsize);
     }

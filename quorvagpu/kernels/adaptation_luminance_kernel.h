@@ -5,6 +5,7 @@
 
 #include <math.h>
 
+#include "kernels/display_model.h"
 #include "kernels/image_sampling.h"
 
 namespace quorva::kernels {
@@ -25,8 +26,7 @@ struct AdaptationLuminanceArgs {
 // log10 of the luminance the display shows for a mean green value, floored at −0.4.
 QUORVA_KERNEL_BODY float adaptation_luminance(float mean_green, float DisplayHighestLum) {
   if (mean_green > 1000.0f) mean_green = 1000.0f;
-  const float t = static_cast<float>(static_cast<double>(mean_green) / 255.0);
-  const float La = DisplayHighestLum * powf(t, 2.2f);
+  const float La = DisplayHighestLum * linear_green(mean_green);
   float v = logf(La) * 0.4342944920063019f;
   if (static_cast<double>(v) < -0.4) v = -0.4f;
   return v;

@@ -10,7 +10,8 @@
 
 #include <math.h>
 
-#include "kernels/kernel_support.h"
+#include "kernels/display_model.h"
+#include "kernels/lab_arithmetic.h"
 
 namespace quorva::kernels {
 
@@ -41,11 +42,6 @@ QUORVA_KERNEL_BODY float contrast_threshold(int windowsize, float Lmax) {
   return static_cast<float>((level + (0.0732 * L * L - 0.4857 * L)) + 0.587028);
 }
 
-// Display-linear green of a band value.
-QUORVA_KERNEL_BODY float linear_green(float value) {
-  return powf(static_cast<float>(static_cast<double>(value) / 255.0), 2.2f);
-}
-
 // The Michelson contrast of two linear greens; not a number when both are 0.
 QUORVA_KERNEL_BODY float michelson_contrast(float g0, float g1) { return fabsf(g0 - g1) / (g0 + g1); }
 
@@ -71,10 +67,7 @@ QUORVA_KERNEL_BODY int pair_contribution(float dE0, float dE1, float threshold_h
 
 // CIE 1976 difference between band pixels p and q of one eye.
 QUORVA_KERNEL_BODY float band_colour_step(const float* img, int p, int q) {
-  const float dl = img[6 * p] - img[6 * q];
-  const float da = img[6 * p + 2] - img[6 * q + 2];
-  const float db = img[6 * p + 4] - img[6 * q + 4];
-  return sqrtf(dl * dl + da * da + db * db);
+  return colour_distance(img + 6 * p, img + 6 * q, 2);
 }
 
 struct BandPairContrast {
@@ -104,7 +97,7 @@ QUORVA_KERNEL_BODY void visit_window_pairs(const ContourCompareArgs& a, int i, f
   const int ws = a.windowsize;
   for (int x = 0; x < ws; ++x) {
     for (int y = 0; y < ws; ++y) {
-      const int p = (i * ws + y) * ws + x;
+      const int p = cell_index(i, ws, y, x);
       const int neighbours[4] = {x + 1 < ws ? p + 1 : -1, y + 1 < ws ? p + ws : -1,
                                  y + 1 < ws && x + 1 < ws ? p + ws + 1 : -1,
                                  y + 1 < ws && x >= 1 ? p + ws - 1 : -1};

@@ -1,10 +1,9 @@
 // The windowed Fourier band decomposition, one element per window i of the grid (column i mod xthreads,
 // row i div xthreads):
 // - fourier_pyr_level0: the coefficient of one frequency (u, v) of every window, for red, green and blue, as
-//   the six floats Re R, Im R, Re G, Im G, Re B, Im B of cell ((i·W + v)·W + u);
+//   the six floats Re R, Im R, Re G, Im G, Re B, Im B of cell_offset(i, W, v, u);
 // - filter_fourier_pyr_levels: each window's spectrum cut to the level's frequencies −m..m and weighted by
-// the
-//   level's low-pass filter;
+//   the level's low-pass filter;
 // - Inv_fourier_pyr_levels: back to a w × w band image scaled by 1/W² and clamped to 0–255, red, green and
 //   blue in slots 0, 2, 4 of each six-float cell.
 // Phases are float sums of float quotients; sines and cosines are double with π taken as 3.1415926, rounded
@@ -14,10 +13,9 @@
 #include <math.h>
 
 #include "kernels/image_sampling.h"
+#include "quorvagpu/method_constants.h"
 
 namespace quorva::kernels {
-
-constexpr double kTwoPi = 6.2831852;  // 2 · 3.1415926
 
 // The phase (a·b)/n + (c·d)/n as the transforms form it: each product and quotient in float.
 QUORVA_KERNEL_BODY float fourier_phase(int ab, int cd, int n) {
@@ -52,7 +50,7 @@ struct ForwardTransformArgs {
 
 // The forward twiddle of pixel (column c, row r) for the launch's frequency.
 QUORVA_KERNEL_BODY Twiddle forward_twiddle(const ForwardTransformArgs& a, int c, int r) {
-  return twiddle(fourier_phase(a.u * c, a.v * r, a.windowsize), -kTwoPi);
+  return twiddle(fourier_phase(a.u * c, a.v * r, a.windowsize), -kReferenceTwoPi);
 }
 
 // The coefficient of window i, with twiddles from `twiddles(c, r)`: computed on the spot by the element
@@ -60,7 +58,7 @@ QUORVA_KERNEL_BODY Twiddle forward_twiddle(const ForwardTransformArgs& a, int c,
 template <class Twiddles>
 QUORVA_KERNEL_BODY void forward_window(int i, const ForwardTransformArgs& a, const Twiddles& twiddles) {
   const int W = a.windowsize;
-  float* out = a.cuda_rgbpyr + ((i * W + a.v) * W + a.u) * 6;
+  float* out = a.cuda_rgbpyr + cell_offset(i, W, a.v, a.u);
   float sums[6] = {0, 0, 0, 0, 0, 0};
   const WindowOrigin o = window_origin(i, a.rgb_start, W, a.xthreads);
   for (int c = 0; c < W; ++c) {
@@ -96,6 +94,13 @@ QUORVA_KERNEL_BODY void fourier_pyr_level0_cuda_kernel(int block, int thread, co
   forward_element(block, thread, a, DirectForwardTwiddles{a});
 }
 
+// Frequencies a level of band windows of w keeps along each axis: source indices below the half-width
+// returned here, and as many from the top end of the spectrum. Formed as the original did, in float and
+// double; for every window size an int can hold it equals w / 2 + 1.
+QUORVA_KERNEL_BODY int crop_half_width(int w) {
+  return static_cast<int>(floor(static_cast<double>(static_cast<float>(w)) / 2.0) + 1);
+}
+
 struct LevelFilterArgs {
   int threads;
   float* cuda_rgbpyr;
@@ -112,14 +117,14 @@ QUORVA_KERNEL_BODY void filter_fourier_pyr_levels_cuda_kernel(int block, int thr
   if (i >= a.totalthreads) return;
   const int W = a.orig_windowsize;
   const int w = a.windowsize;
-  const int h = static_cast<int>(floor(static_cast<double>(static_cast<float>(w)) / 2.0) + 1);
+  const int h = crop_half_width(w);
   for (int a_col = 0; a_col < w; ++a_col) {
     const int A = a_col < h ? a_col : a_col + (W - w);
     for (int b = 0; b < w; ++b) {
       const int B = b < h ? b : b + (W - w);
       const float f = a.Cuda_Freq_filter[B * W + A];
-      const float* source = a.cuda_rgbpyr + ((i * W + B) * W + A) * 6;
-      float* target = a.cuda_rgbpyr + a.pyr_start + ((i * w + b) * w + a_col) * 6;
+      const float* source = a.cuda_rgbpyr + cell_offset(i, W, B, A);
+      float* target = a.cuda_rgbpyr + a.pyr_start + cell_offset(i, w, b, a_col);
       for (int k = 0; k < 6; ++k) target[k] = source[k] * f;
     }
   }
@@ -137,7 +142,7 @@ struct InverseTransformArgs {
 
 // The inverse twiddle of band pixel (column p, row q) and frequency (column s, row t).
 QUORVA_KERNEL_BODY Twiddle inverse_twiddle(int w, int p, int q, int s, int t) {
-  return twiddle(fourier_phase(p * s, q * t, w), kTwoPi);
+  return twiddle(fourier_phase(p * s, q * t, w), kReferenceTwoPi);
 }
 
 QUORVA_KERNEL_BODY float clamp_band_value(float value, int orig_windowsize) {
@@ -158,13 +163,13 @@ QUORVA_KERNEL_BODY void inverse_window(int i, const InverseTransformArgs& a, con
       for (int s = 0; s < w; ++s) {
         for (int t = 0; t < w; ++t) {
           const Twiddle tw = twiddles(p, q, s, t);
-          const float* cell = a.cuda_rgbpyr + ((i * w + t) * w + s) * 6;
+          const float* cell = a.cuda_rgbpyr + cell_offset(i, w, t, s);
           for (int ch = 0; ch < 3; ++ch) {
             sums[ch] += cell[2 * ch] * tw.cosine - cell[2 * ch + 1] * tw.sine;
           }
         }
       }
-      float* out = a.cuda_rgb + ((i * w + q) * w + p) * 6;
+      float* out = a.cuda_rgb + cell_offset(i, w, q, p);
       for (int ch = 0; ch < 3; ++ch) out[2 * ch] = clamp_band_value(sums[ch], a.orig_windowsize);
     }
   }

@@ -9,6 +9,16 @@
 
 namespace quorva::kernels {
 
+// Cell (row, column) of window i of a plane of W × W cells per window, windows one after the other: the
+// layout of every spectrum and band image.
+QUORVA_KERNEL_BODY int cell_index(int i, int W, int row, int column) { return (i * W + row) * W + column; }
+
+// The first float of that cell, each cell six floats (red, green, blue: real and imaginary, or value and a
+// free slot).
+QUORVA_KERNEL_BODY int cell_offset(int i, int W, int row, int column) {
+  return cell_index(i, W, row, column) * 6;
+}
+
 // The element index of a launch thread: the kernel's `threads` argument times the block, plus the thread.
 QUORVA_KERNEL_BODY int element_index(int threads, int block, int thread) { return threads * block + thread; }
 

@@ -51,4 +51,13 @@ QUORVA_KERNEL_BODY void xyz_to_lab(const float* xyz, float* lab) {
   lab[2] = static_cast<float>(200.0 * static_cast<double>(fy - fz));
 }
 
+// The CIE 1976 colour difference of two L*, a*, b* triples whose components lie `stride` floats apart, in
+// single precision: each difference and product rounded, the three squares added in order.
+QUORVA_KERNEL_BODY float colour_distance(const float* lab0, const float* lab1, int stride) {
+  const float dl = lab0[0] - lab1[0];
+  const float da = lab0[stride] - lab1[stride];
+  const float db = lab0[2 * stride] - lab1[2 * stride];
+  return sqrtf(dl * dl + da * da + db * db);
+}
+
 }  // namespace quorva::kernels

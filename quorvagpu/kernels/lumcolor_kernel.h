@@ -5,9 +5,7 @@
 // cuda_sum[i] as well, for reports.
 #pragma once
 
-#include <cmath>
-
-#include "kernels/kernel_support.h"
+#include "kernels/lab_arithmetic.h"
 
 namespace quorva::kernels {
 
@@ -25,10 +23,7 @@ struct CompareLumColorArgs {
 
 // The colour difference of the pixel at float offset p of both Lab planes, in single precision.
 QUORVA_KERNEL_BODY float lab_distance(const float* lab0, const float* lab1, int p) {
-  const float dl = lab0[p] - lab1[p];
-  const float da = lab0[p + 1] - lab1[p + 1];
-  const float db = lab0[p + 2] - lab1[p + 2];
-  return sqrtf(dl * dl + da * da + db * db);
+  return colour_distance(lab0 + p, lab1 + p, 1);
 }
 
 // The sum a window may reach without being flagged: windowsize² · threshold, formed as the reference did.

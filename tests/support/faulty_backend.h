@@ -1,9 +1,8 @@
-// The host backend with faults on demand: the n-th allocation or copy fails, and every call is recorded,
-// so that tests can see what a check does when the device lets it down. It can also run every kernel in
-// its element form instead of the host's faster forms.
+// The host backend with faults on demand: the n-th allocation, clearing, copy or launch fails, and every
+// call is recorded, so that tests can see what a check does when the device lets it down. It can also run
+// every kernel in its element form instead of the host's faster forms.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,14 +16,17 @@ class FaultyBackend final : public device::Backend {
   int fail_malloc_at = 0;
   int fail_copy_to_device_at = 0;
   int fail_copy_to_host_at = 0;
+  int fail_memset_at = 0;
+  int fail_launch_at = 0;  // counts every launch, also each of a run of launches
 
   int mallocs = 0;
   int frees_of_non_null = 0;
   int copies_to_device = 0;
   int copies_to_host = 0;
+  int memsets = 0;
   std::vector<std::string> launched;  // kernel names, in order
-  // When set, each kernel runs in the form given here under its name.
-  const std::map<std::string, device::HostEntry>* forms = nullptr;
+  // When set, every kernel runs in its element form.
+  bool element_forms = false;
 
   int device_count() override { return host_.device_count(); }
   bool device_properties(int device, device::DeviceProperties& out) override {
@@ -35,7 +37,10 @@ class FaultyBackend final : public device::Backend {
     if (++mallocs == fail_malloc_at) return false;
     return host_.malloc(ptr, bytes);
   }
-  void memset(void* ptr, int value, std::size_t bytes) override { host_.memset(ptr, value, bytes); }
+  bool memset(void* ptr, int value, std::size_t bytes) override {
+    if (++memsets == fail_memset_at) return false;
+    return host_.memset(ptr, value, bytes);
+  }
   bool memcpy_to_device(void* dst, const void* src, std::size_t bytes) override {
     if (++copies_to_device == fail_copy_to_device_at) return false;
     return host_.memcpy_to_device(dst, src, bytes);
@@ -48,26 +53,23 @@ class FaultyBackend final : public device::Backend {
     if (ptr != nullptr) ++frees_of_non_null;
     host_.free(ptr);
   }
-  void launch(const device::KernelEntry& kernel, int blocks, int block_size, const void* args) override {
+  bool launch(const device::KernelEntry& kernel, int blocks, int block_size, const void* args) override {
     launched.emplace_back(kernel.name);
-    if (forms == nullptr) {
-      host_.launch(kernel, blocks, block_size, args);
-    } else {
-      host_.launch(device::KernelEntry{kernel.name, forms->at(kernel.name)}, blocks, block_size, args);
-    }
+    if (static_cast<int>(launched.size()) == fail_launch_at) return false;
+    return (element_forms ? element_ : host_).launch(kernel, blocks, block_size, args);
   }
-  void launch_many(const device::KernelEntry& kernel, int blocks, int block_size, const void* args,
+  bool launch_many(const device::KernelEntry& kernel, int blocks, int block_size, const void* args,
                    std::size_t args_size, int count) override {
-    if (forms != nullptr) {
-      Backend::launch_many(kernel, blocks, block_size, args, args_size, count);
-      return;
-    }
+    const int first = static_cast<int>(launched.size()) + 1;
+    if (element_forms || (fail_launch_at >= first && fail_launch_at < first + count))
+      return Backend::launch_many(kernel, blocks, block_size, args, args_size, count);
     launched.insert(launched.end(), count, kernel.name);
-    host_.launch_many(kernel, blocks, block_size, args, args_size, count);
+    return host_.launch_many(kernel, blocks, block_size, args, args_size, count);
   }
 
  private:
   device::HostBackend host_;
+  device::HostBackend element_{device::HostForms::element};
 };
 
 }  // namespace quorva::test

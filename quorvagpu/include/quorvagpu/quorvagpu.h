@@ -13,11 +13,12 @@ QUORVAGPU_API bool InitCUDA_Export();
 QUORVAGPU_API bool Malloc_Binocular_Compare_cuda_Export(int clos, int rows, int windowsize, int endlevel,
                                                         int startlevel);
 
-// Number of window positions whose mean CIELAB difference exceeds threshold; −1 when a copy failed.
+// Number of window positions whose mean CIELAB difference exceeds threshold; −1 when a copy or a launch
+// failed.
 QUORVAGPU_API int Binocular_LumColorCompare_cuda_Export(float* image0, float* image1, float threshold);
 
 // Number of windows flagged by the contour check at the first sampling offset that flags any; 0 when none
-// does; −1 when a copy failed. Works on the images the colour check uploaded.
+// does; −1 when a copy or a launch failed. Works on the images the colour check uploaded.
 QUORVAGPU_API int Binocular_ContourCompare_cuda_Export(float* image0, float* image1, float DisplayHighestLum,
                                                        float threshold_high, float threshold_low,
                                                        int Sampe_rate, bool flag);

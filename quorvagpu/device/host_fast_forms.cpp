@@ -1,0 +1,33 @@
+#include "device/host_fast_forms.h"
+
+#include <array>
+
+#include "host_forms/fourier_batch_forms.h"
+#include "host_forms/lumcolor_batch_form.h"
+#include "kernels/kernel_list.h"
+
+namespace quorva::device {
+namespace {
+
+using kernels::KernelId;
+
+// Every fast form the host has, under the kernel it stands for. Each is held to the element form, bit for
+// bit, by the tests.
+std::array<HostFastForm, kernels::kKernelCount> fast_form_table() {
+  std::array<HostFastForm, kernels::kKernelCount> table{};
+  const auto add = [&table](KernelId id, HostFastForm form) { table[static_cast<int>(id)] = form; };
+  add(KernelId::CompareLumColor, {host_forms::run_lumcolor_windows});
+  add(KernelId::FourierLevel0, {host_forms::run_forward_transform, host_forms::run_forward_transforms});
+  add(KernelId::InverseLevels, {host_forms::run_inverse_transform});
+  return table;
+}
+
+}  // namespace
+
+const HostFastForm& host_fast_form(int id) {
+  static const std::array<HostFastForm, kernels::kKernelCount> table = fast_form_table();
+  static const HostFastForm none;
+  return id >= 0 && id < kernels::kKernelCount ? table[id] : none;
+}
+
+}  // namespace quorva::device

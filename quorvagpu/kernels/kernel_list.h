@@ -1,0 +1,41 @@
+// Every kernel of the library, once: X(handle, body, Args, stage) for each, where `handle` names it in the
+// catalogue, `body` is the element body in this folder (and the name the kernel table and the CUDA wrappers
+// use), `Args` its argument struct and `stage` the part of the checks it belongs to, as timings report it.
+// The catalogue's handles and element forms (which the host backend and the tests run), the bench's stages
+// and the CUDA wrappers are all made from this list.
+#pragma once
+
+#include "kernels/adaptation_luminance_kernel.h"
+#include "kernels/band_lab_kernel.h"
+#include "kernels/colour_conversion_kernels.h"
+#include "kernels/contour_compare_kernel.h"
+#include "kernels/fourier_kernels.h"
+#include "kernels/level_merge_kernel.h"
+#include "kernels/lumcolor_kernel.h"
+
+#define QUORVA_KERNEL_LIST(X)                                                                              \
+  X(RGB2XYZ, RGB2XYZ_cuda_kernel, ColourConversionArgs, "colour conversion")                               \
+  X(XYZ2LAB, XYZ2LAB_cuda_kernel, ColourConversionArgs, "colour conversion")                               \
+  X(CompareLumColor, CompareLumColor_cuda_kernel, CompareLumColorArgs, "colour window sums")               \
+  X(FourierLevel0, fourier_pyr_level0_cuda_kernel, ForwardTransformArgs, "forward transform")              \
+  X(FilterLevels, filter_fourier_pyr_levels_cuda_kernel, LevelFilterArgs, "filter")                        \
+  X(InverseLevels, Inv_fourier_pyr_levels_cuda_kernel, InverseTransformArgs, "inverse transform")          \
+  X(BandLab, rgb2lab_cuda_kernel, BandLabArgs, "band Lab")                                                 \
+  X(AdaptationLuminance, AverWindowLum_PerIT_cuda_kernel, AdaptationLuminanceArgs, "adaptation luminance") \
+  X(CompareLevel, lab_compare_perlevel_cuda_kernel, ContourCompareArgs, "comparison")                      \
+  X(MergeLevels, Merge_lab_compare_cuda_kernel, LevelMergeArgs, "merge and count")
+
+namespace quorva::kernels {
+
+// A kernel's place in the list, under which every backend keeps its own form of it.
+enum class KernelId : int {
+#define QUORVA_KERNEL_ID(handle, body, Args, stage) handle,
+  QUORVA_KERNEL_LIST(QUORVA_KERNEL_ID)
+#undef QUORVA_KERNEL_ID
+};
+
+#define QUORVA_KERNEL_COUNT(handle, body, Args, stage) +1
+constexpr int kKernelCount = 0 QUORVA_KERNEL_LIST(QUORVA_KERNEL_COUNT);
+#undef QUORVA_KERNEL_COUNT
+
+}  // namespace quorva::kernels
