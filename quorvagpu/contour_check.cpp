@@ -131,7 +131,7 @@ bool visit_contour_offsets(device::Backend& backend, CompareWorkspace& ws, float
     for (int k = ws.endlevel - 1; k >= ws.startlevel; --k)
       pass.compare_level(k, threshold_high, threshold_low);
     pass.merge_levels();
-    if (!pass.all_launched()) return -1;
+    if (!pass.all_launched()) return false;
 
     std::fill_n(ws.host_result.begin(), windows, 0.0f);
     if (!backend.memcpy_to_host(ws.host_result.data(), ws.dev_pyr[1], windows * sizeof(float))) {

@@ -35,7 +35,8 @@ using OffsetVisitor = std::function<bool(const SamplingOffset& offset, int count
 
 // Runs the check's offsets in order on the images the colour check uploaded. When `visit` is called, the
 // offset's merged plane is in host_result, and its level result planes, band pyramids and adaptation
-// luminances are still on the device. False when the merged plane could not be copied back.
+// luminances are still on the device. False when a launch failed or the merged plane could not be
+// copied back.
 bool visit_contour_offsets(device::Backend& backend, CompareWorkspace& ws, float DisplayHighestLum,
                            float threshold_high, float threshold_low, int Sampe_rate, int threads_per_block,
                            const OffsetVisitor& visit);

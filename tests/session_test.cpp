@@ -11,7 +11,6 @@
 #include "kernels/contour_compare_kernel.h"
 #include "lumcolor_check.h"
 #include "quorvagpu/findings.h"
-#include "support/element_forms.h"
 #include "support/faulty_backend.h"
 #include "support/seeded_values.h"
 
@@ -213,7 +212,7 @@ TEST(ColourWindowSums, TheFastFormLeavesTheElementFormsSums) {
   std::vector<float> flags[2];
   for (int fast = 0; fast < 2; ++fast) {
     test::FaultyBackend backend;
-    if (!fast) backend.forms = &test::element_forms();
+    backend.element_forms = !fast;
     CompareWorkspace ws;
     ws.messages = nullptr;
     ASSERT_TRUE(create_workspace(backend, ws, kClos, kRows, 21, 4, 0));
