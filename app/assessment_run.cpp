@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image_input.h"
+#include "memory_budget.h"
 #include "quorvagpu/quorvagpu.h"
 #include "run_parameters.h"
 #include "viewing_geometry.h"
@@ -65,6 +66,11 @@ int run_assessment(int argc, const char* const* argv) {
   if (a.width != b.width || a.height != b.height) {
     return fail("the images are not the same size: '" + parameters.bmp1 + "' is " + size_text(a) +
                 " pixels, '" + parameters.bmp2 + "' is " + size_text(b));
+  }
+  if (const std::string shortfall =
+          memory_shortfall(a.width, a.height, parameters.Display_Resolution, parameters.Ratio);
+      !shortfall.empty()) {
+    return fail(shortfall);
   }
   if (a.width > a.height) {
     a = transposed(a);

@@ -1,6 +1,7 @@
 #include "image_input.h"
 
 #include <cstring>
+#include <new>
 
 namespace quorva {
 
@@ -13,7 +14,7 @@ bool read_image(const std::string& path, BmpImage& image, std::string& error) {
 
 BmpImage transposed(const BmpImage& source) {
   BmpImage result;
-  result.Allocate(source.height, source.width);
+  if (!result.Allocate(source.height, source.width)) throw std::bad_alloc();
   for (std::int32_t y = 0; y < source.height; ++y) {
     for (std::int32_t x = 0; x < source.width; ++x) {
       std::memcpy(result.row_ptrs[x] + 3 * y, source.row_ptrs[y] + 3 * x, 3);

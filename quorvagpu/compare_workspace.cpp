@@ -1,10 +1,13 @@
 #include "compare_workspace.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
+#include "contour_check.h"
+#include "kernels/fourier_kernels.h"
 #include "messages.h"
 
 namespace quorva {
@@ -13,7 +16,15 @@ namespace {
 bool allocate(device::Backend& backend, const CompareWorkspace& ws, float*& buffer, std::size_t floats) {
   void* memory = nullptr;
   if (!backend.malloc(&memory, floats * sizeof(float))) {
-    say(ws.messages, "cudaMalloc error, please configure your cuda device!\n");
+    say(ws.messages, "cudaMalloc error, please configure your cuda device!
+");
+    // Where the original's message is printed, standard error says what it means.
+    if (ws.messages != nullptr) {
+      std::fflush(ws.messages);
+      std::fprintf(stderr, "QUORVA: out of memory: %zu bytes for the comparison workspace could not be had
+",
+                   floats * sizeof(float));
+    }
     return false;
   }
   buffer = static_cast<float*>(memory);
@@ -100,6 +111,42 @@ bool create_workspace(device::Backend& backend, CompareWorkspace& ws, int clos, 
     }
   }
   return true;
+}
+
+std::uint64_t workspace_bytes(int clos, int rows, int windowsize, int endlevel, int startlevel, int threads) {
+  if (!fits_kernel_indices(clos, rows, windowsize) || endlevel > kMaxLevels || startlevel < 0) return 0;
+  CompareWorkspace ws;
+  ws.clos = clos;
+  ws.rows = rows;
+  ws.windowsize = windowsize;
+  ws.endlevel = endlevel;
+  ws.startlevel = startlevel;
+  ws.x_threads = windows_across(clos, windowsize);
+  ws.y_threads = windows_across(rows, windowsize);
+  for (int k = 0; k < endlevel; ++k) ws.level_table[k].level_windowsize = level_windowsize(windowsize, k);
+
+  const std::uint64_t W = windowsize;
+  const std::uint64_t windows = std::max(ws.windows(), 0);
+  const std::uint64_t pixels =
+      std::uint64_t{static_cast<std::uint32_t>(clos)} * static_cast<std::uint32_t>(rows);
+  // What create_workspace allocates: the result plane on the host, five colour planes, four pyramids, two
+  // luminance planes and one filter per used level.
+  std::uint64_t floats = pixels + 5 * 3 * pixels + 4 * 15 * W * W * windows + 2 * windows;
+  std::uint64_t twiddles = 0;
+  std::uint64_t band_cells = 0;
+  for (int k = startlevel; k < endlevel; ++k) {
+    const std::uint64_t w = ws.level_table[k].level_windowsize;
+    floats += W * W;
+    twiddles += w * w * w * w;  // the inverse transform's table of the level
+    band_cells = std::max(band_cells, w * w);
+  }
+  // While the checks run the CPU adds the forward transform's table, the colour check's distance and
+  // window-sum planes, and working floats for each thread.
+  const std::uint64_t frequencies = used_frequencies(ws).size();
+  twiddles += frequencies * frequencies * W * W;
+  floats += 2 * pixels;
+  floats += std::uint64_t(std::max(threads, 1)) * std::max(W * W * 3, band_cells * 6) * 16;
+  return floats * sizeof(float) + twiddles * sizeof(kernels::Twiddle);
 }
 
 void release_workspace(device::Backend& backend, CompareWorkspace& ws) {

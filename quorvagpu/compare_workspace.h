@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -48,6 +49,11 @@ CompareWorkspace& workspace();
 // failure it prints why and returns false; what was allocated stays for release_workspace.
 bool create_workspace(device::Backend& backend, CompareWorkspace& ws, int clos, int rows, int windowsize,
                       int endlevel, int startlevel);
+
+// Bytes that comparing images of clos × rows pixels takes on the host: the workspace create_workspace makes,
+// and the tables and working buffers the checks add while they run on `threads` threads. 0 when no
+// workspace can be made for this geometry.
+std::uint64_t workspace_bytes(int clos, int rows, int windowsize, int endlevel, int startlevel, int threads);
 
 // Frees every buffer; safe on a workspace never (or only partly) created, and safe to repeat.
 void release_workspace(device::Backend& backend, CompareWorkspace& ws);

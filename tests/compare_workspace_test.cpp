@@ -72,10 +72,13 @@ TEST_F(CompareWorkspaceTest, EveryFailedAllocationStopsCreationWithItsMessage) {
     backend.fail_malloc_at = failing;
     CompareWorkspace ws;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(create_workspace(backend, ws, 430, 263, 43, 5, 1));
+    const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("cudaMalloc error, please configure your cuda device!\n"), std::string::npos)
         << failing;
+    EXPECT_EQ(err.rfind("QUORVA: out of memory: ", 0), 0u) << err;
     EXPECT_EQ(backend.mallocs, failing);
     release_workspace(backend, ws);
     EXPECT_EQ(backend.frees_of_non_null, failing - 1) << "what was allocated is released";

@@ -1,6 +1,12 @@
 #include "image_input.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
@@ -27,6 +33,34 @@ TEST(Transposed, ReflectsAboutTheMainDiagonal) {
   }
   // The top-right pixel of the landscape image is the bottom-left one of the portrait result.
   EXPECT_EQ(t.row_ptrs[4][0], picture.at(4, 0)[0]);
+}
+
+// Transposes `image` with room for only a few megabytes more than the process holds, and exits with 0 when
+// that ends in std::bad_alloc.
+[[noreturn]] void transpose_with_little_memory(const BmpImage& image) {
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const rlim_t bytes = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (16 << 20);
+  const rlimit limit{bytes, bytes};
+  setrlimit(RLIMIT_AS, &limit);
+  try {
+    transposed(image);
+  } catch (const std::bad_alloc&) {
+    std::_Exit(0);
+  }
+  std::_Exit(1);
+}
+
+TEST(TransposedDeathTest, MemoryThatRunsOutIsAnExceptionNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves terabytes of address space, so no limit can apply";
+#endif
+  BmpImage wide;
+  ASSERT_TRUE(wide.Allocate(8192, 2048));  // 48 MiB
+  EXPECT_EXIT(transpose_with_little_memory(wide), testing::ExitedWithCode(0), "");
 }
 
 TEST(FloatColourImage, HoldsRedGreenBlueOfEachPixelRowByRow) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
+#include <sstream>
 
 #include "support/bmp_writer.h"
 #include "support/pipe_feed.h"
@@ -277,6 +279,78 @@ TEST_F(ProgramTest, OrdinaryDisparityOfASoftSceneCanForm) {
       {image("left.bmp", soft_scene(126, 168, 0)), image("right.bmp", soft_scene(126, 168, 2)), "-d", "640"});
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_TRUE(says_can_form(r)) << r.out;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer reserves terabytes of address space, so no address-space limit can apply.
+constexpr bool kAddressSpaceCanBeLimited = false;
+#else
+constexpr bool kAddressSpaceCanBeLimited = true;
+#endif
+constexpr std::uint64_t kMegabyte = 1 << 20;
+
+bool every_line_starts_with_quorva(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  bool any = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("QUORVA: ", 0) != 0) return false;
+    any = true;
+  }
+  return any;
+}
+
+// Address-space limits in megabytes, as `ulimit -v` sets them, from too little to read the images to enough.
+class MemoryLimitTest : public ProgramTest, public testing::WithParamInterface<int> {};
+
+TEST_P(MemoryLimitTest, ShortMemoryEndsInAMessageNeverACrash) {
+  if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "built with the address sanitizer";
+  // A landscape pair that passes both checks, so that every stage runs when the memory is there.
+  const std::string left = image("left.bmp", test::patterned_image(320, 240, 1));
+  test::ProgramLimits limits;
+  limits.address_space_bytes = GetParam() * kMegabyte;
+  const ProgramRun r = run_quorva({left, left}, work_.path(), limits);
+  ASSERT_TRUE(r.exit_status == 0 || r.exit_status == 1) << r.exit_status << "\n" << r.err;
+  if (r.exit_status == 0) {
+    EXPECT_TRUE(says_can_form(r)) << r.out;
+    return;
+  }
+  EXPECT_TRUE(every_line_starts_with_quorva(r.err)) << r.err;
+  EXPECT_EQ(r.out.find("QUORVA Result"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Megabytes, MemoryLimitTest, testing::Values(10, 12, 16, 24, 32, 44, 46, 48, 64));
+
+TEST_F(ProgramTest, APairBeyondTheMemoryIsRefusedBeforeItIsAllocated) {
+  if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "built with the address sanitizer";
+  const std::string left = image("left.bmp", test::patterned_image(640, 480, 1));
+  test::ProgramLimits limits;
+  limits.address_space_bytes = 64 * kMegabyte;
+  const ProgramRun r = run_quorva({left, left}, work_.path(), limits);
+  EXPECT_EQ(r.exit_status, 1);
+  std::smatch figures;
+  ASSERT_TRUE(std::regex_match(
+      r.err, figures,
+      std::regex(
+          "QUORVA: judging 640 \u00d7 480 pixels needs about ([0-9]+) MB; ([0-9]+) MB is available\n")))
+      << r.err;
+  EXPECT_GT(std::stoi(figures[1]), std::stoi(figures[2]));
+  // Only the images were read: the process never held a quarter of what it said it needed.
+  EXPECT_LT(r.peak_rss_kib * 1024, std::stoll(figures[1]) * 1000000 / 4) << r.peak_rss_kib;
+  EXPECT_EQ(r.out.find("QUORVA Result"), std::string::npos);
+}
+
+TEST_F(ProgramTest, ThreadsThatCannotStartLeaveTheWorkToThoseThatDid) {
+  if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "built with the address sanitizer";
+  // Sixteen threads with stacks of 8 MB cannot all start in 64 MB.
+  const std::string left = image("left.bmp", test::uniform_image(64, 86, 90, 90, 90));
+  test::ProgramLimits limits;
+  limits.address_space_bytes = 64 * kMegabyte;
+  limits.environment = {"OMP_NUM_THREADS=16"};
+  const ProgramRun r = run_quorva({left, left}, work_.path(), limits);
+  ASSERT_TRUE(r.exit_status == 0 || r.exit_status == 1) << r.exit_status << "\n" << r.err;
+  EXPECT_TRUE(every_line_starts_with_quorva(r.err)) << r.err;
+  EXPECT_NE(r.err.find(" of 16 threads could be started; the analysis runs on "), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "device/host_fast_forms.h"
+#include "device/thread_pool.h"
 
 namespace quorva::device {
 namespace {
@@ -15,6 +16,8 @@ namespace {
 constexpr std::size_t kAlignment = 64;
 
 }  // namespace
+
+HostBackend::HostBackend(HostForms forms) : forms_(forms) { start_thread_pool(); }
 
 bool HostBackend::device_properties(int device, DeviceProperties& out) {
   if (device != 0) return false;

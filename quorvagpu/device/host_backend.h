@@ -18,7 +18,8 @@ class HostBackend final : public Backend {
   static constexpr int kMinor = 3;
   static constexpr int kMaxThreadsPerBlock = 512;
 
-  explicit HostBackend(HostForms forms = HostForms::fast) : forms_(forms) {}
+  // Starts the threads the kernels run on, as many as can be had.
+  explicit HostBackend(HostForms forms = HostForms::fast);
 
   int device_count() override { return 1; }
   bool device_properties(int device, DeviceProperties& out) override;

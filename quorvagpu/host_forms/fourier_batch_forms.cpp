@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "device/host_launch_loop.h"
+#include "host_forms/thread_scratch.h"
 #include "host_forms/twiddle_tables.h"
 #include "host_forms/vector_lanes.h"
 #include "kernels/fourier_kernels.h"
@@ -189,19 +190,19 @@ void run_forward_transforms(int blocks, int block_size, const void* args, int co
   const TwiddleTable table = forward_twiddle_table(a.windowsize, frequencies);
 
   const int groups = (windows + kLanes - 1) / kLanes;
-#pragma omp parallel
+  ThreadScratch scratch(static_cast<std::size_t>(a.windowsize) * a.windowsize * 3 * kLanes);
+#pragma omp parallel num_threads(scratch.threads())
   {
-    std::vector<float> pixels(static_cast<std::size_t>(a.windowsize) * a.windowsize * 3 * kLanes);
+    float* const pixels = scratch.of_this_thread();
 #pragma omp for schedule(dynamic, 1)
     for (int group = 0; group < groups; ++group) {
       const int first = group * kLanes;
-      gather_windows(a, first, windows, pixels.data());
+      gather_windows(a, first, windows, pixels);
       int n = 0;
       for (; n + kFrequenciesPerPass <= count; n += kFrequenciesPerPass) {
-        transform_and_store<kFrequenciesPerPass>(launches, n, table->data(), pixels.data(), first, windows);
+        transform_and_store<kFrequenciesPerPass>(launches, n, table->data(), pixels, first, windows);
       }
-      for (; n < count; ++n)
-        transform_and_store<1>(launches, n, table->data(), pixels.data(), first, windows);
+      for (; n < count; ++n) transform_and_store<1>(launches, n, table->data(), pixels, first, windows);
     }
   }
 }
@@ -226,18 +227,19 @@ void run_inverse_transform(int blocks, int block_size, const void* args) {
   if (windows <= 0) return;
   const int pixels = w * w;
   const int groups = (windows + kLanes - 1) / kLanes;
-#pragma omp parallel
+  ThreadScratch scratch(static_cast<std::size_t>(pixels) * 6 * kLanes);
+#pragma omp parallel num_threads(scratch.threads())
   {
-    std::vector<float> spectra(static_cast<std::size_t>(pixels) * 6 * kLanes);
+    float* const spectra = scratch.of_this_thread();
 #pragma omp for schedule(dynamic, 1)
     for (int group = 0; group < groups; ++group) {
       const int first = group * kLanes;
-      gather_spectra(a, first, windows, spectra.data());
+      gather_spectra(a, first, windows, spectra);
       int m = 0;
       for (; m + kPixelsPerPass <= pixels; m += kPixelsPerPass) {
-        inverse_and_store<kPixelsPerPass>(a, table->data(), spectra.data(), m, first, windows);
+        inverse_and_store<kPixelsPerPass>(a, table->data(), spectra, m, first, windows);
       }
-      for (; m < pixels; ++m) inverse_and_store<1>(a, table->data(), spectra.data(), m, first, windows);
+      for (; m < pixels; ++m) inverse_and_store<1>(a, table->data(), spectra, m, first, windows);
     }
   }
 }

@@ -26,7 +26,8 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
-ProgramRun run_quorva(const std::vector<std::string>& arguments, const std::string& working_dir) {
+ProgramRun run_quorva(const std::vector<std::string>& arguments, const std::string& working_dir,
+                      const ProgramLimits& limits) {
   // Output goes to files in a folder of its own, so that the working folder only holds what QUORVA writes.
   TempDir capture;
   const std::string out_path = capture.file("stdout");
@@ -40,14 +41,24 @@ ProgramRun run_quorva(const std::vector<std::string>& arguments, const std::stri
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, working_dir.c_str());
 
-  std::vector<std::string> all{MEASURE_PEAK_MEMORY, peak_path, QUORVA_EXECUTABLE};
+  std::vector<std::string> all{MEASURE_PEAK_MEMORY, peak_path};
+  if (limits.address_space_bytes != 0) {
+    all.push_back("--address-space");
+    all.push_back(std::to_string(limits.address_space_bytes));
+  }
+  all.push_back(QUORVA_EXECUTABLE);
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment = limits.environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, MEASURE_PEAK_MEMORY, &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, MEASURE_PEAK_MEMORY, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " MEASURE_PEAK_MEMORY);
 

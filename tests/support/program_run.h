@@ -1,6 +1,7 @@
 // Runs the built QUORVA program as a separate process and collects what it printed and how it ended.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,14 @@ struct ProgramRun {
   long peak_rss_kib = 0;  // the process's peak resident memory
 };
 
+// What a run is limited to; zero and empty mean as the test process itself.
+struct ProgramLimits {
+  std::uint64_t address_space_bytes = 0;  // RLIMIT_AS, as `ulimit -v` sets it
+  std::vector<std::string> environment;   // NAME=VALUE entries added to the test's environment
+};
+
 // Runs QUORVA with `arguments` in the folder `working_dir`.
-ProgramRun run_quorva(const std::vector<std::string>& arguments, const std::string& working_dir);
+ProgramRun run_quorva(const std::vector<std::string>& arguments, const std::string& working_dir,
+                      const ProgramLimits& limits = {});
 
 }  // namespace quorva::test
