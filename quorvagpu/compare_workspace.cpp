@@ -16,13 +16,11 @@ namespace {
 bool allocate(device::Backend& backend, const CompareWorkspace& ws, float*& buffer, std::size_t floats) {
   void* memory = nullptr;
   if (!backend.malloc(&memory, floats * sizeof(float))) {
-    say(ws.messages, "cudaMalloc error, please configure your cuda device!
-");
+    say(ws.messages, "cudaMalloc error, please configure your cuda device!\n");
     // Where the original's message is printed, standard error says what it means.
     if (ws.messages != nullptr) {
       std::fflush(ws.messages);
-      std::fprintf(stderr, "QUORVA: out of memory: %zu bytes for the comparison workspace could not be had
-",
+      std::fprintf(stderr, "QUORVA: out of memory: %zu bytes for the comparison workspace could not be had\n",
                    floats * sizeof(float));
     }
     return false;
