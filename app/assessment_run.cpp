@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "image_input.h"
 #include "memory_budget.h"
 #include "quorvagpu/quorvagpu.h"
+#include "report/findings_report.h"
 #include "run_parameters.h"
 #include "viewing_geometry.h"
 
@@ -46,11 +48,24 @@ CheckResults compare_image_pair(const BmpImage& a, const BmpImage& b, const RunP
 }  // namespace
 
 int run_assessment(int argc, const char* const* argv) {
-  if (!InitCUDA_Export()) return kExitFailure;
-
   RunParameters parameters;
   std::string usage_error;
-  if (!parse_command_line(argc, argv, parameters, &usage_error)) {
+  const bool parsed = parse_command_line(argc, argv, parameters, &usage_error);
+  if (parameters.help || parameters.version) {
+    parameters.help ? print_help() : print_version();
+    return kExitInformation;
+  }
+  // With --json or --map, a session gathers the findings and prints what the exports would.
+  std::unique_ptr<FindingsReport> report;
+  if (parsed && parameters.wants_findings()) {
+    report = std::make_unique<FindingsReport>();
+    std::string error;
+    if (!report->open(parameters, error)) return fail(error);
+    if (!report->select_device()) return kExitFailure;
+  } else if (!InitCUDA_Export()) {
+    return kExitFailure;
+  }
+  if (!parsed) {
     if (!usage_error.empty()) fail(usage_error);
     print_usage();
     return kExitUsage;
@@ -72,7 +87,10 @@ int run_assessment(int argc, const char* const* argv) {
       !shortfall.empty()) {
     return fail(shortfall);
   }
-  if (a.width > a.height) {
+  const int width = a.width;
+  const int height = a.height;
+  const bool landscape = a.width > a.height;
+  if (landscape) {
     a = transposed(a);
     b = transposed(b);
   }
@@ -95,8 +113,11 @@ int run_assessment(int argc, const char* const* argv) {
                     " pixels, so nothing can be judged",
                 kExitUsage);
   }
-  if (!Malloc_Binocular_Compare_cuda_Export(clos, rows, geometry.windowsize, geometry.endlevel,
-                                            geometry.startlevel)) {
+  const WindowGeometry window{geometry.windowsize, geometry.startlevel, geometry.endlevel};
+  if (report) {
+    if (!report->prepare(clos, rows, window, error)) return fail(error);
+  } else if (!Malloc_Binocular_Compare_cuda_Export(clos, rows, geometry.windowsize, geometry.endlevel,
+                                                   geometry.startlevel)) {
     return kExitFailure;
   }
 
@@ -109,7 +130,16 @@ int run_assessment(int argc, const char* const* argv) {
   std::printf("Ratio=%f\n", static_cast<double>(parameters.Ratio));
   std::printf("QUORVA assessment processing......\n");
 
-  const CheckResults results = compare_image_pair(a, b, parameters);
+  CheckResults results;
+  if (report) {
+    if (!report->assess(to_float_colour_image(a), to_float_colour_image(b), clos, rows, landscape, parameters,
+                        window, error)) {
+      return fail(error);
+    }
+    results = {report->lumcolor_count(), report->contour_count()};
+  } else {
+    results = compare_image_pair(a, b, parameters);
+  }
   if (results.lumcolor < 0 || results.contour < 0) {
     FreeSpace_cuda_Export();
     return fail(results.lumcolor < 0 ? "the luminance-colour check failed; no verdict"
@@ -124,6 +154,7 @@ int run_assessment(int argc, const char* const* argv) {
   a.Release();
   std::printf("\n\n");
   FreeSpace_cuda_Export();
+  if (report && !report->write(parameters, width, height, error)) return fail(error);
   return kExitVerdict;
 }
 

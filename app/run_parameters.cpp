@@ -35,9 +35,24 @@ bool refuse(std::string* error, const char* option, const char* value, const std
   return false;
 }
 
+// --json and --map: a file name, used as given ("-" for standard output where that is offered).
+bool read_output_path(const char* option, const char* value, bool stdout_offered, std::string& path,
+                      std::string* error) {
+  if (value[0] == '\0') return refuse(error, option, "''", "a file name is needed");
+  if (!stdout_offered && std::strcmp(value, "-") == 0)
+    return refuse(error, option, value, "the picture needs a file name");
+  path = value;
+  return true;
+}
+
 }  // namespace
 
 bool parse_command_line(int argc, const char* const* argv, RunParameters& parameters, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    parameters.help = parameters.help || std::strcmp(argv[i], "--help") == 0;
+    parameters.version = parameters.version || std::strcmp(argv[i], "--version") == 0;
+  }
+  if (parameters.help || parameters.version) return true;
   if (argc < 3) {
     if (error) *error = argc == 2 ? "a second image file is needed" : "";
     return false;
@@ -46,8 +61,10 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
   parameters.bmp2 = argv[2];
   for (int i = 3; i < argc;) {
     const char* option = argv[i];
+    const bool report_option = std::strcmp(option, "--json") == 0 || std::strcmp(option, "--map") == 0;
     const bool takes_value = std::strcmp(option, "-s") == 0 || std::strcmp(option, "-l") == 0 ||
-                             std::strcmp(option, "-d") == 0 || std::strcmp(option, "-r") == 0;
+                             std::strcmp(option, "-d") == 0 || std::strcmp(option, "-r") == 0 ||
+                             report_option;
     if (!takes_value) {
       ++i;
       continue;
@@ -57,6 +74,13 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
       return false;
     }
     const char* value = argv[i + 1];
+    if (report_option) {
+      const bool json = option[2] == 'j';
+      if (!read_output_path(option, value, json, json ? parameters.json_path : parameters.map_path, error))
+        return false;
+      i += 2;
+      continue;
+    }
     switch (option[1]) {
       case 's':
         parameters.Sampe_rate = to_int(value);
@@ -113,5 +137,18 @@ void print_usage() {
       "\nDisplay_Resolution:default is 1280 \nRatio:default is 1.0, should be viewing distance divided by "
       "display width\n\n");
 }
+
+void print_help() {
+  print_usage();
+  std::printf(
+      "Findings:\n"
+      "--json FILE  writes a report of where and why the checks flagged the pair to FILE, as JSON;\n"
+      "             --json - writes it to standard output in place of the text report\n"
+      "--map FILE   draws the findings over the first eye's image into FILE, a PNG picture\n"
+      "--help       prints this text\n"
+      "--version    prints the version\n");
+}
+
+void print_version() { std::printf("QUORVA %s\n", QUORVA_VERSION); }
 
 }  // namespace quorva

@@ -12,6 +12,12 @@ struct RunParameters {
   float Highest_Lum = 160.0f;
   int Display_Resolution = 1280;
   float Ratio = 1.0f;
+  std::string json_path;  // --json: the report's file, "-" for standard output; empty: no report
+  std::string map_path;   // --map: the picture's PNG file; empty: no picture
+  bool help = false;      // --help
+  bool version = false;   // --version
+
+  bool wants_findings() const { return !json_path.empty() || !map_path.empty(); }
 };
 
 // Fixed thresholds of the two checks.
@@ -19,7 +25,8 @@ constexpr float kLumColorThreshold = 25.0f;
 constexpr float kThresholdHigh = 6.5f;
 constexpr float kThresholdLow = 2.3f;
 
-// Reads `QUORVA bmp1 bmp2 [-s Sampe_rate] [-l Highest_Lum] [-d Display_Resolution] [-r Ratio]`.
+// Reads `QUORVA bmp1 bmp2 [-s Sampe_rate] [-l Highest_Lum] [-d Display_Resolution] [-r Ratio]
+// [--json FILE|-] [--map FILE.png]`, or a line with --help or --version anywhere, which sets only that.
 // False when the usage text is due: fewer than two names, a value out of range or not finite, an option
 // without its value, or viewing conditions whose window would not fit in an int. `error` then names the
 // option and value at fault (empty when the command line is bare).
@@ -34,5 +41,11 @@ std::string long_run_note(int Sampe_rate);
 
 // Prints the usage text on standard output.
 void print_usage();
+
+// Prints the usage text and the options beyond it, for --help.
+void print_help();
+
+// Prints the program's name and version, for --version.
+void print_version();
 
 }  // namespace quorva

@@ -93,7 +93,33 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"-r", "1e30"},  // the window overflows an int
                     "-d 1280 -r 1e+30: the analysis window of these viewing conditions is beyond any image"},
         RefusalCase{{"-d", "800", "-s"}, "-s: the option needs a value"},
-        RefusalCase{{"-r"}, "-r: the option needs a value"}));
+        RefusalCase{{"-r"}, "-r: the option needs a value"},
+        RefusalCase{{"--json"}, "--json: the option needs a value"},
+        RefusalCase{{"--map", ""}, "--map '': a file name is needed"},
+        RefusalCase{{"--map", "-"}, "--map -: the picture needs a file name"}));
+
+TEST(ParseCommandLine, ReadsTheFindingsOptionsAndPathsAsGiven) {
+  RunParameters p;
+  EXPECT_FALSE(p.wants_findings());
+  ASSERT_TRUE(parse({"l.bmp", "r.bmp", "-s", "3", "--json", "-", "--map", "my map.png"}, p));
+  EXPECT_EQ(p.json_path, "-");
+  EXPECT_EQ(p.map_path, "my map.png");
+  EXPECT_EQ(p.Sampe_rate, 3);
+  EXPECT_TRUE(p.wants_findings());
+}
+
+TEST(ParseCommandLine, HelpAndVersionStandAnywhereAndAlone) {
+  for (const auto& words : std::vector<std::vector<std::string>>{
+           {"--help"}, {"l.bmp", "--help"}, {"l.bmp", "r.bmp", "-s", "0", "--help"}}) {
+    RunParameters p;
+    EXPECT_TRUE(parse(words, p)) << words.size();
+    EXPECT_TRUE(p.help);
+    EXPECT_FALSE(p.version);
+  }
+  RunParameters p;
+  EXPECT_TRUE(parse({"--version"}, p));
+  EXPECT_TRUE(p.version);
+}
 
 TEST(LongRunNote, SpeaksUpBeyondAHundredSamplingOffsets) {
   EXPECT_EQ(long_run_note(2), "");

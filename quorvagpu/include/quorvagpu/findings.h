@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,10 +131,12 @@ struct Status {
 
 class QUORVAGPU_API Session {
  public:
-  // Chooses the first device of capability 1.3 or higher; status() says whether there is one.
-  Session();
+  // Chooses the first device of capability 1.3 or higher; status() says whether there is one. The session
+  // prints nothing, unless `messages` is given: then the lines the exports print on standard output (the
+  // device chosen, the window grid, a failed copy) go there.
+  explicit Session(std::FILE* messages = nullptr);
   // The same on a backend other than the library's own runtime (tests hand in one that fails on demand).
-  explicit Session(device::Backend& backend);
+  explicit Session(device::Backend& backend, std::FILE* messages = nullptr);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

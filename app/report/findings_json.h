@@ -1,0 +1,35 @@
+// The JSON report of one pair: the verdict, the inputs and conditions, the geometry and what each check
+// found, where and why. One function from findings to a JSON value, so that a single report and a line of
+// a batch are the same thing. Its fields are documented in the README; kReportVersion changes with them.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "quorvagpu/findings.h"
+
+namespace quorva {
+
+// Numbers are kept as float, the checks' type, so that each is written with the fewest digits that read
+// back to the same float.
+// Fields keep the order in which the report lists them.
+using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
+                                  std::uint64_t, float>;
+
+constexpr int kReportVersion = 1;
+
+// What the findings do not know of the run.
+struct RunContext {
+  std::string first;  // the paths as given
+  std::string second;
+  int width = 0;  // of the user's images, as their files have them
+  int height = 0;
+  int display_resolution = 0;
+  float ratio = 0.0f;
+};
+
+Json findings_json(const Findings& findings, const RunContext& run);
+
+}  // namespace quorva

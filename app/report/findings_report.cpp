@@ -1,0 +1,69 @@
+#include "report/findings_report.h"
+
+#include "report/findings_json.h"
+#include "report/findings_map.h"
+
+namespace quorva {
+
+bool FindingsReport::open(const RunParameters& parameters, std::string& error) {
+  // The map first: standard output is taken for the report only once every file could be opened.
+  if (!parameters.map_path.empty()) {
+    map_ = std::make_unique<OutputFile>();
+    if (!map_->open(parameters.map_path, error)) return false;
+  }
+  if (!parameters.json_path.empty()) {
+    json_ = std::make_unique<OutputFile>();
+    if (!json_->open(parameters.json_path, error)) return false;
+  }
+  return true;
+}
+
+bool FindingsReport::select_device() {
+  session_ = std::make_unique<Session>(stdout);
+  return session_->status().ok;
+}
+
+bool FindingsReport::prepare(int clos, int rows, const WindowGeometry& window, std::string& error) {
+  Geometry geometry;
+  const Status status = session_->prepare(clos, rows, window, geometry);
+  error = status.message;
+  return status.ok;
+}
+
+bool FindingsReport::assess(std::vector<float> first, std::vector<float> second, int clos, int rows,
+                            bool transposed, const RunParameters& parameters, const WindowGeometry& window,
+                            std::string& error) {
+  first_ = std::move(first);
+  second_ = std::move(second);
+  CheckOptions options;
+  options.Highest_Lum = parameters.Highest_Lum;
+  options.Sampe_rate = parameters.Sampe_rate;
+  options.lumcolor_threshold = kLumColorThreshold;
+  options.threshold_high = kThresholdHigh;
+  options.threshold_low = kThresholdLow;
+  options.gather = true;
+  const Status status =
+      session_->assess({first_.data(), second_.data(), clos, rows, transposed}, window, options, findings_);
+  error = status.message;
+  return status.ok;
+}
+
+bool FindingsReport::write(const RunParameters& parameters, int width, int height, std::string& error) {
+  if (map_) {
+    std::string why;
+    if (!write_png(draw_findings_map(findings_, first_.data(), second_.data()), map_->temporary_path(),
+                   why)) {
+      error = "cannot write '" + parameters.map_path + "': " + why;
+      return false;
+    }
+    if (!map_->commit(error)) return false;
+  }
+  if (json_) {
+    const RunContext run{parameters.bmp1, parameters.bmp2, width, height, parameters.Display_Resolution,
+                         parameters.Ratio};
+    if (!json_->write_and_commit(findings_json(findings_, run).dump() + "\n", error)) return false;
+  }
+  return true;
+}
+
+}  // namespace quorva

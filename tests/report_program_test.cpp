@@ -1,0 +1,264 @@
+// The program's report and map, as a user gets them: --json, --map, --help and --version on real files.
+#include <OpenImageIO/imageio.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "report/findings_json.h"
+#include "report/findings_map.h"
+#include "support/bmp_writer.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+
+namespace quorva {
+namespace {
+
+using test::ProgramRun;
+
+// A smooth ramp: no contour and no colour difference of its own.
+test::RgbImage ramp(int width, int height) {
+  test::RgbImage image = test::uniform_image(width, height, 0, 0, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = image.at(x, y);
+      p[0] = static_cast<std::uint8_t>(110 + x / 4);
+      p[1] = static_cast<std::uint8_t>(100 + y / 4);
+      p[2] = 90;
+    }
+  }
+  return image;
+}
+
+struct Rect {
+  int x, y, width, height;
+  bool contains(const Rect& r) const {
+    return x <= r.x && r.x + r.width <= x + width && y <= r.y && r.y + r.height <= y + height;
+  }
+};
+
+test::RgbImage painted(test::RgbImage image, const Rect& r, std::uint8_t red, std::uint8_t green,
+                       std::uint8_t blue) {
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    for (int x = r.x; x < r.x + r.width; ++x) {
+      std::uint8_t* p = image.at(x, y);
+      p[0] = red;
+      p[1] = green;
+      p[2] = blue;
+    }
+  }
+  return image;
+}
+
+Rect rect_of(const Json& j) {
+  return {j["x"].get<int>(), j["y"].get<int>(), j["width"].get<int>(), j["height"].get<int>()};
+}
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<float> rgb;
+  std::array<float, 3> at(int x, int y) const {
+    const float* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+Picture read_png(const std::string& path) {
+  Picture picture;
+  auto in = OIIO::ImageInput::open(path);
+  if (!in) return picture;
+  EXPECT_EQ(in->format_name(), std::string("png"));
+  picture.width = in->spec().width;
+  picture.height = in->spec().height;
+  picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+  EXPECT_TRUE(in->read_image(0, 0, 0, 3, OIIO::TypeDesc::FLOAT, picture.rgb.data()));
+  return picture;
+}
+
+void expect_colour(const std::array<float, 3>& got, const std::array<float, 3>& want,
+                   const std::string& what) {
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 1.0f / 255) << what << ", channel " << c;
+}
+
+class ReportTest : public testing::Test {
+ protected:
+  std::string image(const std::string& name, const test::RgbImage& picture) {
+    const std::string path = images_.file(name);
+    test::write_bmp(path, picture);
+    return path;
+  }
+  ProgramRun run(const std::vector<std::string>& arguments) {
+    ProgramRun r = test::run_quorva(arguments, work_.path());
+    EXPECT_TRUE(work_.entries().empty()) << "the program wrote into its working folder";
+    return r;
+  }
+  Json report() {
+    const std::vector<std::uint8_t> bytes = test::read_file(out_.file("r.json"));
+    return Json::parse(bytes.begin(), bytes.end());
+  }
+
+  test::TempDir images_;
+  test::TempDir work_;
+  test::TempDir out_;
+};
+
+TEST_F(ReportTest, AnIdenticalPairHasNoFindingsAndTheTextReportIsUnchanged) {
+  const std::string left = image("l.bmp", ramp(60, 80));
+  const ProgramRun plain = run({left, left, "-s", "3"});
+  const ProgramRun reported =
+      run({left, left, "-s", "3", "--json", out_.file("r.json"), "--map", out_.file("m.png")});
+  EXPECT_EQ(reported.exit_status, 0) << reported.err;
+  EXPECT_EQ(reported.out, plain.out);
+  EXPECT_EQ(reported.err, "");
+  EXPECT_EQ(out_.entries(), (std::vector<std::string>{"m.png", "r.json"}));
+
+  const Json j = report();
+  EXPECT_EQ(j["version"], kReportVersion);
+  EXPECT_EQ(j["verdict"], "can form");
+  EXPECT_EQ(j["inputs"]["first"], left);
+  EXPECT_EQ(j["inputs"]["transposed"], false);
+  EXPECT_EQ(j["conditions"]["sampe_rate"], 3);
+  EXPECT_EQ(j["geometry"]["windowsize"], 43);
+  EXPECT_EQ(j["lumcolor"]["count"], 0);
+  EXPECT_TRUE(j["lumcolor"]["regions"].empty());
+  EXPECT_EQ(j["lumcolor"]["max_mean_difference"], 0.0f);
+  EXPECT_EQ(j["contour"]["run"], true);
+  EXPECT_EQ(j["contour"]["count"], 0);
+  EXPECT_EQ(j["contour"]["offsets"].size(), 9u);
+  EXPECT_TRUE(j["contour"]["windows"].empty());
+
+  const Picture map = read_png(out_.file("m.png"));
+  EXPECT_EQ(map.width, 120);
+  EXPECT_EQ(map.height, 80);
+}
+
+// A landscape pair, so that every rectangle has to be turned back into the user's frame.
+TEST_F(ReportTest, AColourCastIsReportedAndDrawnWhereItIsInTheUsersImage) {
+  const Rect cast{100, 20, 50, 50};
+  const test::RgbImage scene = ramp(168, 126);
+  const std::string left = image("l.bmp", scene);
+  const std::string right = image("r.bmp", painted(scene, cast, 230, 40, 200));
+  const ProgramRun r = run({left, right, "--json", out_.file("r.json"), "--map", out_.file("m.png")});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_NE(r.out.find("can NOT form"), std::string::npos);
+
+  const Json j = report();
+  EXPECT_EQ(j["verdict"], "can NOT form");
+  EXPECT_EQ(j["inputs"]["width"], 168);
+  EXPECT_EQ(j["inputs"]["height"], 126);
+  EXPECT_EQ(j["inputs"]["transposed"], true);
+  const Json& l = j["lumcolor"];
+  ASSERT_EQ(l["regions"].size(), 1u);
+  const Json& region = l["regions"][0];
+  EXPECT_EQ(region["positions"], l["count"]) << "one region holds every counted position";
+  EXPECT_GT(region["max_mean_difference"].get<float>(), 25.0f);
+  EXPECT_EQ(region["max_mean_difference"], l["max_mean_difference"]);
+  // Windows of 43 flag wherever more than about a third of them is cast: the region spans the cast and
+  // reaches less than a window beyond it.
+  const Rect box = rect_of(region);
+  EXPECT_TRUE(box.contains(cast)) << box.x << "," << box.y << " " << box.width << "x" << box.height;
+  EXPECT_TRUE((Rect{cast.x - 43, cast.y - 43, cast.width + 86, cast.height + 86}.contains(box)));
+  EXPECT_TRUE(box.contains(rect_of(l["max_window"])) || cast.contains(rect_of(l["max_window"])));
+
+  const Picture map = read_png(out_.file("m.png"));
+  ASSERT_EQ(map.width, 2 * 168);
+  ASSERT_EQ(map.height, 126);
+  const std::array<float, 3> centre = map.at(cast.x + cast.width / 2, cast.y + cast.height / 2);
+  EXPECT_GT(centre[0], 0.7f) << "heat over the cast";
+  EXPECT_LT(centre[2], 0.3f);
+  const std::array<float, 3> away = map.at(20, 100);
+  EXPECT_LT(*std::max_element(away.begin(), away.end()), 0.5f) << "the first eye dimmed, no heat";
+}
+
+TEST_F(ReportTest, AContourOfOneEyeIsReportedAndOutlinedWithItsReasons) {
+  const Rect bar{120, 148, 4, 12};
+  const test::RgbImage scene = ramp(252, 336);
+  const std::string left = image("l.bmp", scene);
+  const std::string right = image("r.bmp", painted(scene, bar, 0, 0, 0));
+  const ProgramRun r =
+      run({left, right, "-d", "640", "--json", out_.file("r.json"), "--map", out_.file("m.png")});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+
+  const Json j = report();
+  EXPECT_EQ(j["verdict"], "can NOT form");
+  EXPECT_EQ(j["lumcolor"]["count"], 0);
+  EXPECT_GT(j["contour"]["count"].get<int>(), 0);
+  const Json& windows = j["contour"]["windows"];
+  ASSERT_FALSE(windows.empty());
+  bool holds_bar = false;
+  for (const Json& w : windows) {
+    const Rect rect = rect_of(w);
+    EXPECT_EQ(rect.width, 21);
+    const Rect bar_margin{bar.x - 20, bar.y - 20, bar.width + 40, bar.height + 40};
+    EXPECT_TRUE(bar_margin.contains(rect)) << "every flagged window touches the bar";
+    holds_bar = holds_bar || rect.contains(bar);
+    ASSERT_FALSE(w["levels"].empty());
+    for (const Json& level : w["levels"]) {
+      EXPECT_GT(level["unmatched_visible_pairs"].get<int>(), level["matched_pairs"].get<int>());
+      EXPECT_EQ(level["adaptation_luminance"].size(), 2u);
+    }
+  }
+  EXPECT_TRUE(holds_bar);
+
+  // The window drawn last is outlined whole, in its coarsest flagging level's colour, in both halves.
+  const Picture map = read_png(out_.file("m.png"));
+  ASSERT_EQ(map.width, 2 * 252);
+  ASSERT_EQ(map.height, 336);
+  const Json& last = windows.back();
+  const Rect rect = rect_of(last);
+  const std::array<float, 3> colour = level_colour(last["levels"][0]["level"]);
+  expect_colour(map.at(rect.x, rect.y), colour, "first eye");
+  expect_colour(map.at(rect.x + rect.width - 1, rect.y + rect.height / 2), colour, "first eye");
+  expect_colour(map.at(252 + rect.x, rect.y), colour, "second eye");
+}
+
+TEST_F(ReportTest, JsonOnStandardOutputTakesThePlaceOfTheTextReport) {
+  const std::string left = image("l.bmp", ramp(60, 80));
+  const ProgramRun r = run({left, left, "--json", "-"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out.back(), '\n');
+  const Json j = Json::parse(r.out);
+  EXPECT_EQ(j["verdict"], "can form");
+}
+
+TEST_F(ReportTest, AnOutputThatCannotBeWrittenStopsTheRunBeforeTheAnalysisAndLeavesNothing) {
+  const std::string left = image("l.bmp", ramp(60, 80));
+  const std::string missing_folder = out_.file("no/such/r.json");
+  struct Case {
+    std::string option;
+    std::string path;
+    std::string reason;
+  };
+  for (const Case& c : {Case{"--json", missing_folder, "No such file or directory"},
+                        Case{"--map", out_.path(), "Is a directory"}}) {
+    const ProgramRun r = run({left, left, c.option, c.path});
+    EXPECT_EQ(r.exit_status, 1) << c.option;
+    EXPECT_EQ(r.err, "QUORVA: cannot write '" + c.path + "': " + c.reason + "\n");
+    EXPECT_EQ(r.out, "") << "found before anything ran";
+  }
+  // A run that fails after the outputs were opened leaves none of them behind.
+  const ProgramRun r =
+      run({left, images_.file("absent.bmp"), "--json", out_.file("r.json"), "--map", out_.file("m.png")});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_TRUE(out_.entries().empty());
+}
+
+TEST_F(ReportTest, HelpAndVersionAnswerAndEndWell) {
+  const ProgramRun help = run({"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_EQ(help.out.rfind("usage:\n QUORVA.exe bmp1 bmp2", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--json FILE"), std::string::npos);
+  EXPECT_NE(help.out.find("--map FILE"), std::string::npos);
+  const ProgramRun version = run({"a.bmp", "b.bmp", "--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.out.rfind("QUORVA ", 0), 0u) << version.out;
+  EXPECT_EQ(version.err, "");
+}
+
+}  // namespace
+}  // namespace quorva
