@@ -8,6 +8,7 @@
 
 #include "support/bmp_writer.h"
 #include "support/pipe_feed.h"
+#include "support/program_fixture.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
@@ -15,7 +16,6 @@ namespace quorva {
 namespace {
 
 using test::ProgramRun;
-using test::run_quorva;
 
 const char* const kUsage =
     "usage:\n QUORVA.exe bmp1 bmp2 -s Sampe_rate -l Highest_Lum -d Display_Resolution -r Ratio\n\n"
@@ -26,26 +26,12 @@ const char* const kUsage =
     "width\n\n";
 const char* const kDeviceLine = "Using device with major 1, minor 3 !\n";
 
-class ProgramTest : public testing::Test {
+class ProgramTest : public test::ProgramFixture {
  protected:
-  // The images live in one folder and the program runs in another, so that anything it writes shows.
-  std::string image(const std::string& name, const test::RgbImage& picture) {
-    const std::string path = images_.file(name);
-    test::write_bmp(path, picture);
-    return path;
-  }
-  ProgramRun run(const std::vector<std::string>& arguments) {
-    ProgramRun r = run_quorva(arguments, work_.path());
-    EXPECT_TRUE(work_.entries().empty()) << "the program wrote into its working folder";
-    return r;
-  }
   void expect_images_folder_holds(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(images_.entries(), names) << "the program wrote beside its inputs";
   }
-
-  test::TempDir images_;
-  test::TempDir work_;
 };
 
 TEST_F(ProgramTest, WithoutTwoFileNamesPrintsTheUsage) {

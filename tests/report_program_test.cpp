@@ -10,7 +10,7 @@
 #include "report/findings_json.h"
 #include "report/findings_map.h"
 #include "support/bmp_writer.h"
-#include "support/program_run.h"
+#include "support/program_fixture.h"
 #include "support/temp_dir.h"
 
 namespace quorva {
@@ -83,25 +83,13 @@ void expect_colour(const std::array<float, 3>& got, const std::array<float, 3>& 
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 1.0f / 255) << what << ", channel " << c;
 }
 
-class ReportTest : public testing::Test {
+class ReportTest : public test::ProgramFixture {
  protected:
-  std::string image(const std::string& name, const test::RgbImage& picture) {
-    const std::string path = images_.file(name);
-    test::write_bmp(path, picture);
-    return path;
-  }
-  ProgramRun run(const std::vector<std::string>& arguments) {
-    ProgramRun r = test::run_quorva(arguments, work_.path());
-    EXPECT_TRUE(work_.entries().empty()) << "the program wrote into its working folder";
-    return r;
-  }
   Json report() {
     const std::vector<std::uint8_t> bytes = test::read_file(out_.file("r.json"));
     return Json::parse(bytes.begin(), bytes.end());
   }
 
-  test::TempDir images_;
-  test::TempDir work_;
   test::TempDir out_;
 };
 
