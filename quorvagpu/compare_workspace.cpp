@@ -77,7 +77,7 @@ bool create_workspace(device::Backend& backend, CompareWorkspace& ws, int clos, 
   }
   if (!allocate(backend, ws, ws.dev_result, ws.pixel_floats())) return false;
   if (!backend.memset(ws.dev_result, 0, ws.pixel_floats() * sizeof(float))) {
-    std::fprintf(stderr, "QUORVA: the device could not clear the result plane\n");
+    if (ws.messages != nullptr) std::fprintf(stderr, "QUORVA: the device could not clear the result plane\n");
     return false;
   }
 

@@ -92,7 +92,7 @@ Session::~Session() { state_->release(); }
 
 const Status& Session::status() const { return state_->status; }
 
-Status Session::prepare(int clos, int rows, const WindowGeometry& window, Geometry& geometry) {
+Status Session::prepare(int clos, int rows, const WindowGeometry& window, Geometry& geometry) try {
   if (!state_->status.ok) return state_->status;
   const Status fits = check_window(clos, rows, window);
   if (!fits.ok) return fits;
@@ -113,6 +113,9 @@ Status Session::prepare(int clos, int rows, const WindowGeometry& window, Geomet
   }
   geometry = geometry_of(ws);
   return {};
+} catch (const std::bad_alloc&) {
+  state_->release();
+  return failure("out of memory for a comparison workspace of " + size_text(clos, rows) + " pixels");
 }
 
 Status Session::assess(const ImagePair& pair, const WindowGeometry& window, const CheckOptions& options,
