@@ -1,7 +1,7 @@
 #include "report/findings_report.h"
 
 #include "report/findings_json.h"
-#include "report/findings_map.h"
+#include "report/map_module.h"
 
 namespace quorva {
 
@@ -51,8 +51,7 @@ bool FindingsReport::assess(std::vector<float> first, std::vector<float> second,
 bool FindingsReport::write(const RunParameters& parameters, int width, int height, std::string& error) {
   if (map_) {
     std::string why;
-    if (!write_png(draw_findings_map(findings_, first_.data(), second_.data()), map_->temporary_path(),
-                   why)) {
+    if (!write_findings_map(findings_, first_.data(), second_.data(), map_->temporary_path(), why)) {
       error = "cannot write '" + parameters.map_path + "': " + why;
       return false;
     }

@@ -1,0 +1,22 @@
+// The map is drawn by a module of its own (libquorva_map.so beside the program), loaded only when a map is
+// asked for: OpenImageIO and the libraries it brings would otherwise be loaded by every run, and they take
+// hundreds of megabytes of address space before anything is judged.
+#pragma once
+
+#include <string>
+
+#include "quorvagpu/findings.h"
+
+namespace quorva {
+
+// The module's entry point, looked up by this name.
+using MapModuleEntry = bool (*)(const Findings& findings, const float* first, const float* second,
+                                const std::string& path, std::string& error);
+constexpr const char* kMapModuleEntry = "quorva_write_findings_map";
+
+// Loads the module and writes the map of the findings (see findings_map.h) as a PNG file at `path`;
+// `error` says why not.
+bool write_findings_map(const Findings& findings, const float* first, const float* second,
+                        const std::string& path, std::string& error);
+
+}  // namespace quorva
