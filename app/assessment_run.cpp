@@ -12,6 +12,7 @@
 #include "quorvagpu/quorvagpu.h"
 #include "report/findings_report.h"
 #include "run_parameters.h"
+#include "stereo_input.h"
 #include "viewing_geometry.h"
 
 namespace quorva {
@@ -23,23 +24,17 @@ int fail(const std::string& message, int status = kExitFailure) {
   return status;
 }
 
-std::string size_text(const BmpImage& image) {
-  return std::to_string(image.width) + " x " + std::to_string(image.height);
-}
-
 struct CheckResults {
   int lumcolor = 0;
   int contour = 0;
 };
 
-CheckResults compare_image_pair(const BmpImage& a, const BmpImage& b, const RunParameters& parameters) {
-  std::vector<float> image0 = to_float_colour_image(a);
-  std::vector<float> image1 = to_float_colour_image(b);
+CheckResults compare_image_pair(ColourImage& a, ColourImage& b, const RunParameters& parameters) {
   CheckResults results;
-  results.lumcolor = Binocular_LumColorCompare_cuda_Export(image0.data(), image1.data(), kLumColorThreshold);
+  results.lumcolor = Binocular_LumColorCompare_cuda_Export(a.rgb.data(), b.rgb.data(), kLumColorThreshold);
   if (results.lumcolor == 0) {
     results.contour =
-        Binocular_ContourCompare_cuda_Export(image0.data(), image1.data(), parameters.Highest_Lum,
+        Binocular_ContourCompare_cuda_Export(a.rgb.data(), b.rgb.data(), parameters.Highest_Lum,
                                              kThresholdHigh, kThresholdLow, parameters.Sampe_rate, true);
   }
   return results;
@@ -71,16 +66,20 @@ int run_assessment(int argc, const char* const* argv) {
     return kExitUsage;
   }
   std::printf("***********************\n");
-  std::printf("Measuring %s %s\n", parameters.bmp1.c_str(), parameters.bmp2.c_str());
+  if (parameters.layout == StereoLayout::kTwoFiles) {
+    std::printf("Measuring %s %s\n", parameters.bmp1.c_str(), parameters.bmp2.c_str());
+  } else {
+    std::printf("Measuring %s (--layout %s)\n", parameters.bmp1.c_str(),
+                stereo_layout_name(parameters.layout));
+  }
   std::printf("Sample rate is %d\n", parameters.Sampe_rate);
 
-  BmpImage a;
-  BmpImage b;
+  ColourImage a;
+  ColourImage b;
   std::string error;
-  if (!read_image(parameters.bmp1, a, error) || !read_image(parameters.bmp2, b, error)) return fail(error);
-  if (a.width != b.width || a.height != b.height) {
-    return fail("the images are not the same size: '" + parameters.bmp1 + "' is " + size_text(a) +
-                " pixels, '" + parameters.bmp2 + "' is " + size_text(b));
+  if (!read_eye_images(parameters.bmp1, parameters.bmp2, parameters.layout, parameters.swap_eyes, a, b,
+                       error)) {
+    return fail(error);
   }
   if (const std::string shortfall =
           memory_shortfall(a.width, a.height, parameters.Display_Resolution, parameters.Ratio);
@@ -90,10 +89,7 @@ int run_assessment(int argc, const char* const* argv) {
   const int width = a.width;
   const int height = a.height;
   const bool landscape = a.width > a.height;
-  if (landscape) {
-    a = transposed(a);
-    b = transposed(b);
-  }
+  if (landscape && (!transpose(a) || !transpose(b))) return fail("not enough memory for the images");
   const int clos = a.width;
   const int rows = a.height;
   std::printf("clos: %d    rows: %d\n\n", clos, rows);
@@ -132,7 +128,7 @@ int run_assessment(int argc, const char* const* argv) {
 
   CheckResults results;
   if (report) {
-    if (!report->assess(to_float_colour_image(a), to_float_colour_image(b), clos, rows, landscape, parameters,
+    if (!report->assess(std::move(a.rgb), std::move(b.rgb), clos, rows, landscape, parameters,
                         window, error)) {
       return fail(error);
     }
@@ -150,8 +146,8 @@ int run_assessment(int argc, const char* const* argv) {
   } else {
     std::printf("\n\nQUORVA Result: \n The two input images can form a comfortable single vision.\n\n");
   }
-  b.Release();
-  a.Release();
+  b = {};
+  a = {};
   std::printf("\n\n");
   FreeSpace_cuda_Export();
   if (report && !report->write(parameters, width, height, error)) return fail(error);

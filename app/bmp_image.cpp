@@ -79,11 +79,8 @@ bool BmpImage::Load(const std::string& path, std::string* why) {
     return fail(why, "negative width or height (top-down BMP files are not supported)");
   }
   const std::string claimed = std::to_string(file_width) + " x " + std::to_string(file_height) + " pixels";
-  if (file_width > kMaxSide || file_height > kMaxSide ||
-      std::int64_t{file_width} * file_height > kMaxPixels) {
-    return fail(why, claimed + " is more than this program reads (at most " + std::to_string(kMaxSide) +
-                         " per side and " + std::to_string(kMaxPixels) + " in all)");
-  }
+  const std::string too_large = oversize_reason(file_width, file_height);
+  if (!too_large.empty()) return fail(why, too_large);
 
   // The pixel data ends with the last row's pixels: its padding may be left out.
   const std::uint64_t header_end = kFileHeaderBytes + std::uint64_t{info_bytes};

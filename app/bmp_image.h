@@ -39,6 +39,17 @@ class BmpImage {
   std::vector<std::uint8_t*> row_ptrs;
 };
 
+// Empty when an image of width × height pixels is within the limits above; otherwise the sentence that
+// refuses it. Every reader asks this of a file's header before it decodes any pixel.
+inline std::string oversize_reason(std::int64_t width, std::int64_t height) {
+  if (width <= BmpImage::kMaxSide && height <= BmpImage::kMaxSide && width * height <= BmpImage::kMaxPixels) {
+    return "";
+  }
+  return std::to_string(width) + " x " + std::to_string(height) +
+         " pixels is more than this program reads (at most " + std::to_string(BmpImage::kMaxSide) +
+         " per side and " + std::to_string(BmpImage::kMaxPixels) + " in all)";
+}
+
 // Bytes that follow each row of 3 · width bytes in a file, so that rows fill whole 4-byte words.
 inline int bmp_row_padding(std::int32_t width) { return (4 - (3 * width) % 4) % 4; }
 

@@ -1,30 +1,61 @@
 #include "image_input.h"
 
-#include <cstring>
-#include <new>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "format_readers.h"
 
 namespace quorva {
+namespace {
 
-bool read_image(const std::string& path, BmpImage& image, std::string& error) {
+// `.bmp` files, and paths that are not regular files (pipes, FIFOs, process substitution, directories), which
+// only the BMP reader takes: it reads front to back without seeking.
+bool is_for_bmp_reader(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return true;
+  if (path.size() < 4) return false;
+  std::string extension = path.substr(path.size() - 4);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".bmp";
+}
+
+}  // namespace
+
+bool read_image(const std::string& path, ColourImage& image, std::string& error) {
   std::string why;
-  if (image.Load(path, &why)) return true;
+  if (is_for_bmp_reader(path)) {
+    BmpImage bmp;
+    if (bmp.Load(path, &why)) {
+      if (colour_image_of(bmp, image)) return true;
+      why = "not enough memory for the image";
+    }
+  } else if (const FormatReaders* readers = format_readers(why);
+             readers && readers->read_image(path, image, why)) {
+    return true;
+  }
   error = "cannot read image '" + path + "': " + why;
   return false;
 }
 
-BmpImage transposed(const BmpImage& source) {
-  BmpImage result;
-  if (!result.Allocate(source.height, source.width)) throw std::bad_alloc();
-  for (std::int32_t y = 0; y < source.height; ++y) {
-    for (std::int32_t x = 0; x < source.width; ++x) {
-      std::memcpy(result.row_ptrs[x] + 3 * y, source.row_ptrs[y] + 3 * x, 3);
-    }
-  }
-  return result;
+bool colour_image_of(const BmpImage& bmp, ColourImage& image) {
+  ColourImage result;
+  if (!result.Allocate(bmp.width, bmp.height)) return false;
+  std::copy(bmp.pixels.begin(), bmp.pixels.end(), result.rgb.begin());
+  image = std::move(result);
+  return true;
 }
 
-std::vector<float> to_float_colour_image(const BmpImage& image) {
-  return std::vector<float>(image.pixels.begin(), image.pixels.end());
+bool transpose(ColourImage& image) {
+  ColourImage result;
+  if (!result.Allocate(image.height, image.width)) return false;
+  for (std::int32_t y = 0; y < image.height; ++y) {
+    for (std::int32_t x = 0; x < image.width; ++x) std::copy_n(image.at(x, y), 3, result.at(y, x));
+  }
+  image = std::move(result);
+  return true;
 }
 
 }  // namespace quorva

@@ -45,6 +45,26 @@ bool read_output_path(const char* option, const char* value, bool stdout_offered
   return true;
 }
 
+// Reads `--layout L` and `--swap`, which follow the image names.
+bool read_stereo_options(int argc, const char* const* argv, RunParameters& parameters, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--swap") == 0) parameters.swap_eyes = true;
+    if (std::strcmp(argv[i], "--layout") != 0) continue;
+    if (i == 1) {
+      if (error) *error = "--layout: the image file's name comes first";
+      return false;
+    }
+    if (i + 1 >= argc) {
+      if (error) *error = "--layout: the option needs a value";
+      return false;
+    }
+    if (!parse_stereo_layout(argv[++i], parameters.layout)) {
+      return refuse(error, "--layout", argv[i], "the layout must be sbs, sbs-half, ou, ou-half, mpo or auto");
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool parse_command_line(int argc, const char* const* argv, RunParameters& parameters, std::string* error) {
@@ -53,13 +73,16 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
     parameters.version = parameters.version || std::strcmp(argv[i], "--version") == 0;
   }
   if (parameters.help || parameters.version) return true;
-  if (argc < 3) {
+  if (!read_stereo_options(argc, argv, parameters, error)) return false;
+  // One name when the file holds both eyes, two otherwise.
+  const int first_option = parameters.layout == StereoLayout::kTwoFiles ? 3 : 2;
+  if (argc < first_option) {
     if (error) *error = argc == 2 ? "a second image file is needed" : "";
     return false;
   }
   parameters.bmp1 = argv[1];
-  parameters.bmp2 = argv[2];
-  for (int i = 3; i < argc;) {
+  if (first_option == 3) parameters.bmp2 = argv[2];
+  for (int i = first_option; i < argc;) {
     const char* option = argv[i];
     const bool report_option = std::strcmp(option, "--json") == 0 || std::strcmp(option, "--map") == 0;
     const bool takes_value = std::strcmp(option, "-s") == 0 || std::strcmp(option, "-l") == 0 ||

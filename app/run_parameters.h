@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "stereo_layout.h"
+
 namespace quorva {
 
 struct RunParameters {
@@ -18,6 +20,9 @@ struct RunParameters {
   bool version = false;   // --version
 
   bool wants_findings() const { return !json_path.empty() || !map_path.empty(); }
+  // `--layout`: one file holding both eyes, named by bmp1; `--swap`: the right eye comes first.
+  StereoLayout layout = StereoLayout::kTwoFiles;
+  bool swap_eyes = false;
 };
 
 // Fixed thresholds of the two checks.
@@ -26,8 +31,9 @@ constexpr float kThresholdHigh = 6.5f;
 constexpr float kThresholdLow = 2.3f;
 
 // Reads `QUORVA bmp1 bmp2 [-s Sampe_rate] [-l Highest_Lum] [-d Display_Resolution] [-r Ratio]
-// [--json FILE|-] [--map FILE.png]`, or a line with --help or --version anywhere, which sets only that.
-// False when the usage text is due: fewer than two names, a value out of range or not finite, an option
+// [--json FILE|-] [--map FILE.png]`, or one name with `--layout L` after it for a file holding both eyes
+// (`--swap` exchanges the eyes); or a line with --help or --version anywhere, which sets only that.
+// False when the usage text is due: fewer than two names (one with a layout), an unknown layout, a value out of range or not finite, an option
 // without its value, or viewing conditions whose window would not fit in an int. `error` then names the
 // option and value at fault (empty when the command line is bare).
 bool parse_command_line(int argc, const char* const* argv, RunParameters& parameters,

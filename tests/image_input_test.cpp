@@ -14,30 +14,31 @@
 namespace quorva {
 namespace {
 
-BmpImage image_of(const test::RgbImage& picture) {
-  BmpImage image;
+ColourImage image_of(const test::RgbImage& picture) {
+  ColourImage image;
   image.Allocate(picture.width, picture.height);
-  std::copy(picture.rgb.begin(), picture.rgb.end(), image.pixels.begin());
+  std::copy(picture.rgb.begin(), picture.rgb.end(), image.rgb.begin());
   return image;
 }
 
-TEST(Transposed, ReflectsAboutTheMainDiagonal) {
+TEST(Transpose, ReflectsAboutTheMainDiagonal) {
   const test::RgbImage picture = test::patterned_image(5, 3, 11);
-  const BmpImage t = transposed(image_of(picture));
+  ColourImage t = image_of(picture);
+  ASSERT_TRUE(transpose(t));
   ASSERT_EQ(t.width, 3);
   ASSERT_EQ(t.height, 5);
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 5; ++x) {
-      for (int c = 0; c < 3; ++c) EXPECT_EQ(t.row_ptrs[x][3 * y + c], picture.at(x, y)[c]);
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(t.at(y, x)[c], picture.at(x, y)[c]);
     }
   }
   // The top-right pixel of the landscape image is the bottom-left one of the portrait result.
-  EXPECT_EQ(t.row_ptrs[4][0], picture.at(4, 0)[0]);
+  EXPECT_EQ(t.rgb[3 * 3 * 4], picture.at(4, 0)[0]);
 }
 
 // Transposes `image` with room for only a few megabytes more than the process holds, and exits with 0 when
-// that ends in std::bad_alloc.
-[[noreturn]] void transpose_with_little_memory(const BmpImage& image) {
+// that fails and leaves the image as it was.
+[[noreturn]] void transpose_with_little_memory(ColourImage& image) {
   long pages = 0;
   if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
@@ -46,33 +47,35 @@ TEST(Transposed, ReflectsAboutTheMainDiagonal) {
   const rlim_t bytes = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (16 << 20);
   const rlimit limit{bytes, bytes};
   setrlimit(RLIMIT_AS, &limit);
-  try {
-    transposed(image);
-  } catch (const std::bad_alloc&) {
-    std::_Exit(0);
-  }
-  std::_Exit(1);
+  const bool turned = transpose(image);
+  std::_Exit(!turned && image.width == 4096 && image.rgb.size() == std::size_t{3} * 4096 * 1024 ? 0 : 1);
 }
 
-TEST(TransposedDeathTest, MemoryThatRunsOutIsAnExceptionNotACrash) {
+TEST(TransposeDeathTest, MemoryThatRunsOutIsAFailureNotACrash) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves terabytes of address space, so no limit can apply";
 #endif
-  BmpImage wide;
-  ASSERT_TRUE(wide.Allocate(8192, 2048));  // 48 MiB
+  ColourImage wide;
+  ASSERT_TRUE(wide.Allocate(4096, 1024));  // 48 MiB
   EXPECT_EXIT(transpose_with_little_memory(wide), testing::ExitedWithCode(0), "");
 }
 
-TEST(FloatColourImage, HoldsRedGreenBlueOfEachPixelRowByRow) {
+TEST(ReadImage, GivesTheBytesOfABmpAsFloatsRowByRow) {
+  test::TempDir dir;
+  const std::string path = dir.file("dot.BMP");
   test::RgbImage picture = test::uniform_image(4, 3, 0, 0, 0);
   picture.at(2, 1)[0] = 255;
   picture.at(2, 1)[1] = 7;
   picture.at(2, 1)[2] = 9;
-  const std::vector<float> f = to_float_colour_image(image_of(picture));
-  ASSERT_EQ(f.size(), 36u);
-  EXPECT_EQ(f[(2 + 1 * 4) * 3 + 0], 255.0f);
-  EXPECT_EQ(f[(2 + 1 * 4) * 3 + 1], 7.0f);
-  EXPECT_EQ(f[(2 + 1 * 4) * 3 + 2], 9.0f);
+  test::write_bmp(path, picture);
+  ColourImage image;
+  std::string error;
+  ASSERT_TRUE(read_image(path, image, error)) << error;
+  ASSERT_EQ(image.rgb.size(), 36u);
+  EXPECT_EQ(image.rgb[(2 + 1 * 4) * 3 + 0], 255.0f);
+  EXPECT_EQ(image.rgb[(2 + 1 * 4) * 3 + 1], 7.0f);
+  EXPECT_EQ(image.rgb[(2 + 1 * 4) * 3 + 2], 9.0f);
+  EXPECT_EQ(image.rgb[0], 0.0f);
 }
 
 TEST(ReadImage, NamesTheFileAndTheReason) {
@@ -81,7 +84,7 @@ TEST(ReadImage, NamesTheFileAndTheReason) {
   test::BmpFileOptions options;
   options.bits_per_pixel = 8;
   test::write_bmp(path, test::uniform_image(2, 2, 1, 1, 1), options);
-  BmpImage image;
+  ColourImage image;
   std::string error;
   EXPECT_FALSE(read_image(path, image, error));
   EXPECT_EQ(error, "cannot read image '" + path + "': 8 bits per pixel; only 24-bit images can be read");

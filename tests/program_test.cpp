@@ -226,22 +226,6 @@ TEST_F(ProgramTest, AStrongColourCastOverMoreThanAWindowCanNotForm) {
   EXPECT_EQ(r.out.substr(r.out.size() - expected_end.size()), expected_end);
 }
 
-// A grey scene with soft shading; `shift` moves the whole scene right by that many pixels.
-test::RgbImage soft_scene(int width, int height, int shift) {
-  test::RgbImage image = test::uniform_image(width, height, 0, 0, 0);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const int sx = x - shift;
-      const int value = 90 + static_cast<int>(40 * std::sin(sx / 9.0) * std::cos(y / 13.0));
-      std::uint8_t* p = image.at(x, y);
-      p[0] = static_cast<std::uint8_t>(value + 10);
-      p[1] = static_cast<std::uint8_t>(value);
-      p[2] = static_cast<std::uint8_t>(value - 10);
-    }
-  }
-  return image;
-}
-
 bool says_can_form(const ProgramRun& r) {
   return r.out.find("The two input images can form a comfortable single vision.") != std::string::npos;
 }
@@ -250,7 +234,7 @@ bool says_can_not_form(const ProgramRun& r) {
 }
 
 TEST_F(ProgramTest, AHighContrastShapeSeenByOneEyeOnlyCanNotForm) {
-  const test::RgbImage scene = soft_scene(126, 168, 0);
+  const test::RgbImage scene = test::soft_scene(126, 168, 0);
   test::RgbImage rivalry = scene;
   for (int y = 50; y < 70; ++y) {
     for (int x = 40; x < 44; ++x) std::fill_n(rivalry.at(x, y), 3, 0);  // a dark bar, 4 × 20 pixels
@@ -261,8 +245,8 @@ TEST_F(ProgramTest, AHighContrastShapeSeenByOneEyeOnlyCanNotForm) {
 }
 
 TEST_F(ProgramTest, OrdinaryDisparityOfASoftSceneCanForm) {
-  const ProgramRun r = run(
-      {image("left.bmp", soft_scene(126, 168, 0)), image("right.bmp", soft_scene(126, 168, 2)), "-d", "640"});
+  const ProgramRun r = run({image("left.bmp", test::soft_scene(126, 168, 0)),
+                            image("right.bmp", test::soft_scene(126, 168, 2)), "-d", "640"});
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_TRUE(says_can_form(r)) << r.out;
 }

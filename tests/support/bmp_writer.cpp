@@ -1,5 +1,6 @@
 #include "support/bmp_writer.h"
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -35,6 +36,21 @@ RgbImage patterned_image(int width, int height, unsigned seed) {
       p[0] = static_cast<std::uint8_t>((x * 3 + y + p0) % 256);
       p[1] = static_cast<std::uint8_t>((x + 2 * y + p1) % 256);
       p[2] = static_cast<std::uint8_t>((x * y / 7 + p2) % 256);
+    }
+  }
+  return image;
+}
+
+RgbImage soft_scene(int width, int height, int shift) {
+  RgbImage image = uniform_image(width, height, 0, 0, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int sx = x - shift;
+      const int value = 90 + static_cast<int>(40 * std::sin(sx / 9.0) * std::cos(y / 13.0));
+      std::uint8_t* p = image.at(x, y);
+      p[0] = static_cast<std::uint8_t>(value + 10);
+      p[1] = static_cast<std::uint8_t>(value);
+      p[2] = static_cast<std::uint8_t>(value - 10);
     }
   }
   return image;

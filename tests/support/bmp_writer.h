@@ -21,6 +21,8 @@ struct RgbImage {
 RgbImage uniform_image(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 // A smooth, seeded pattern with every channel in use.
 RgbImage patterned_image(int width, int height, unsigned seed);
+// A grey scene with soft shading; `shift` moves the whole scene right by that many pixels.
+RgbImage soft_scene(int width, int height, int shift);
 
 struct BmpFileOptions {
   std::uint16_t signature = 19778;

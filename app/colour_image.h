@@ -1,0 +1,49 @@
+// An eye's image as the checks take it, whatever file it came from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace quorva {
+
+// Three floats per pixel (red, green, blue on 0–255), row-major, row 0 at the top. Floats rather than
+// bytes, so that 16-bit and floating-point files keep the values they hold.
+struct ColourImage {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<float> rgb;
+
+  // Fresh zero-filled storage; false, with no storage, when the memory cannot be had.
+  bool Allocate(std::int32_t new_width, std::int32_t new_height) {
+    width = new_width;
+    height = new_height;
+    try {
+      rgb.assign(std::size_t{3} * static_cast<std::size_t>(new_width) * static_cast<std::size_t>(new_height),
+                 0.0f);
+    } catch (const std::bad_alloc&) {
+      rgb = {};
+      return false;
+    }
+    return true;
+  }
+  float* at(std::int32_t x, std::int32_t y) {
+    return &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                 static_cast<std::size_t>(x)) *
+                3];
+  }
+  const float* at(std::int32_t x, std::int32_t y) const {
+    return &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                 static_cast<std::size_t>(x)) *
+                3];
+  }
+};
+
+// "width x height", as messages give sizes.
+inline std::string size_text(const ColourImage& image) {
+  return std::to_string(image.width) + " x " + std::to_string(image.height);
+}
+
+}  // namespace quorva

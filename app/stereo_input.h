@@ -1,0 +1,18 @@
+// Where the two eyes come from: two files, or one file that holds both.
+#pragma once
+
+#include <string>
+
+#include "colour_image.h"
+#include "stereo_layout.h"
+
+namespace quorva {
+
+// Reads the left and right eyes. With kTwoFiles, `first_path` and `second_path` hold one eye each; otherwise
+// `first_path` holds both in `layout` (kAuto: an MPO file, a multi-view OpenEXR file, or a frame twice as
+// wide as 16:9 side by side). `swap` exchanges the eyes, for files that put the right eye first. On failure
+// `error` names the file and the reason.
+bool read_eye_images(const std::string& first_path, const std::string& second_path, StereoLayout layout,
+                     bool swap, ColourImage& left, ColourImage& right, std::string& error);
+
+}  // namespace quorva
