@@ -128,8 +128,8 @@ int run_assessment(int argc, const char* const* argv) {
 
   CheckResults results;
   if (report) {
-    if (!report->assess(std::move(a.rgb), std::move(b.rgb), clos, rows, landscape, parameters,
-                        window, error)) {
+    if (!report->assess(std::move(a.rgb), std::move(b.rgb), clos, rows, landscape, parameters, window,
+                        error)) {
       return fail(error);
     }
     results = {report->lumcolor_count(), report->contour_count()};

@@ -168,6 +168,9 @@ void print_help() {
       "--json FILE  writes a report of where and why the checks flagged the pair to FILE, as JSON;\n"
       "             --json - writes it to standard output in place of the text report\n"
       "--map FILE   draws the findings over the first eye's image into FILE, a PNG picture\n"
+      "Both eyes in one file (QUORVA pair --layout L):\n"
+      "--layout L   sbs, sbs-half (side by side), ou, ou-half (over-under), mpo (stereo camera) or auto\n"
+      "--swap       exchanges the eyes, for files that put the right eye first\n"
       "--help       prints this text\n"
       "--version    prints the version\n");
 }

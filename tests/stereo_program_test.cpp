@@ -77,6 +77,9 @@ TEST_F(StereoProgramTest, ALayoutThatIsMissingOrUnknownIsNamedBeforeTheUsage) {
       {{pair, "--layout"}, "QUORVA: --layout: the option needs a value\n"},
       {{"--layout", "sbs", pair}, "QUORVA: --layout: the image file's name comes first\n"},
   };
+  const ProgramRun help = run({"--help"});
+  EXPECT_NE(help.out.find("--layout L   sbs, sbs-half"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--swap "), std::string::npos) << help.out;
   for (const auto& c : cases) {
     const ProgramRun r = run(c.arguments);
     EXPECT_EQ(r.exit_status, 2) << c.arguments[1];
