@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "disparity_image_output.h"
 #include "image_input.h"
 #include "memory_budget.h"
+#include "parallax_compensation.h"
 #include "quorvagpu/quorvagpu.h"
 #include "report/findings_report.h"
 #include "run_parameters.h"
@@ -124,6 +126,18 @@ int run_assessment(int argc, const char* const* argv) {
   std::printf("Highest_Lum=%f\n", static_cast<double>(parameters.Highest_Lum));
   std::printf("Display_Resolution=%d\n", parameters.Display_Resolution);
   std::printf("Ratio=%f\n", static_cast<double>(parameters.Ratio));
+  ParallaxFindings parallax;
+  if (parameters.parallax.mode == ParallaxMode::kCompensate) {
+    const ParallaxSettings settings =
+        parallax_settings(parameters, geometry.windowsize, landscape ? rows : clos);
+    if (!compensate_second_eye(a, b, landscape, settings, parallax, error) ||
+        (!parameters.parallax.disparity_out.empty() &&
+         !write_disparity_image(parameters.parallax.disparity_out, parallax, error))) {
+      FreeSpace_cuda_Export();
+      return fail(error);
+    }
+    print_parallax_findings(parallax, settings, parameters);
+  }
   std::printf("QUORVA assessment processing......\n");
 
   CheckResults results;
@@ -141,7 +155,7 @@ int run_assessment(int argc, const char* const* argv) {
     return fail(results.lumcolor < 0 ? "the luminance-colour check failed; no verdict"
                                      : "the contour check failed; no verdict");
   }
-  if (results.lumcolor != 0 || results.contour != 0) {
+  if (results.lumcolor != 0 || results.contour != 0 || parallax_fails(parallax)) {
     std::printf("\n\nQUORVA Result: \n The two input images can NOT form a comfortable single vision.\n\n");
   } else {
     std::printf("\n\nQUORVA Result: \n The two input images can form a comfortable single vision.\n\n");

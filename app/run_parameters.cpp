@@ -84,6 +84,12 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
   if (first_option == 3) parameters.bmp2 = argv[2];
   for (int i = first_option; i < argc;) {
     const char* option = argv[i];
+    const OptionRead parallax = read_parallax_option(argc, argv, i, parameters.parallax, error);
+    if (parallax == OptionRead::kRejected) return false;
+    if (parallax == OptionRead::kRead) {
+      i += 2;
+      continue;
+    }
     const bool report_option = std::strcmp(option, "--json") == 0 || std::strcmp(option, "--map") == 0;
     const bool takes_value = std::strcmp(option, "-s") == 0 || std::strcmp(option, "-l") == 0 ||
                              std::strcmp(option, "-d") == 0 || std::strcmp(option, "-r") == 0 ||
@@ -128,6 +134,10 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
         break;
     }
     i += 2;
+  }
+  if (!parallax_options_consistent(parameters.parallax)) {
+    if (error) *error = "--disparity-out: a disparity map is made only with --parallax compensate";
+    return false;
   }
   if (!window_fits_in_int(parameters.Display_Resolution, parameters.Ratio)) {
     if (error) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "parallax_options.h"
 #include "stereo_layout.h"
 
 namespace quorva {
@@ -23,6 +24,7 @@ struct RunParameters {
   // `--layout`: one file holding both eyes, named by bmp1; `--swap`: the right eye comes first.
   StereoLayout layout = StereoLayout::kTwoFiles;
   bool swap_eyes = false;
+  ParallaxOptions parallax;
 };
 
 // Fixed thresholds of the two checks.
@@ -32,10 +34,11 @@ constexpr float kThresholdLow = 2.3f;
 
 // Reads `QUORVA bmp1 bmp2 [-s Sampe_rate] [-l Highest_Lum] [-d Display_Resolution] [-r Ratio]
 // [--json FILE|-] [--map FILE.png]`, or one name with `--layout L` after it for a file holding both eyes
-// (`--swap` exchanges the eyes); or a line with --help or --version anywhere, which sets only that.
-// False when the usage text is due: fewer than two names (one with a layout), an unknown layout, a value out
-// of range or not finite, an option without its value, or viewing conditions whose window would not fit in an
-// int. `error` then names the option and value at fault (empty when the command line is bare).
+// (`--swap` exchanges the eyes), and the parallax options; or a line with --help or --version anywhere, which
+// sets only that. False when the usage text is due: fewer than two names (one with a layout), an unknown
+// layout, a value out of range or not finite, an option without its value, parallax options that do not fit
+// together, or viewing conditions whose window would not fit in an int. `error` then names the option and
+// value at fault (empty when the command line is bare).
 bool parse_command_line(int argc, const char* const* argv, RunParameters& parameters,
                         std::string* error = nullptr);
 

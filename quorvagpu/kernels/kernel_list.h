@@ -7,11 +7,16 @@
 
 #include "kernels/adaptation_luminance_kernel.h"
 #include "kernels/band_lab_kernel.h"
+#include "kernels/census_kernels.h"
 #include "kernels/colour_conversion_kernels.h"
 #include "kernels/contour_compare_kernel.h"
+#include "kernels/disparity_selection_kernels.h"
 #include "kernels/fourier_kernels.h"
 #include "kernels/level_merge_kernel.h"
 #include "kernels/lumcolor_kernel.h"
+#include "kernels/parallax_compensation_kernels.h"
+#include "kernels/parallax_window_kernels.h"
+#include "kernels/semi_global_kernels.h"
 
 #define QUORVA_KERNEL_LIST(X)                                                                              \
   X(RGB2XYZ, RGB2XYZ_cuda_kernel, ColourConversionArgs, "colour conversion")                               \
@@ -23,7 +28,19 @@
   X(BandLab, rgb2lab_cuda_kernel, BandLabArgs, "band Lab")                                                 \
   X(AdaptationLuminance, AverWindowLum_PerIT_cuda_kernel, AdaptationLuminanceArgs, "adaptation luminance") \
   X(CompareLevel, lab_compare_perlevel_cuda_kernel, ContourCompareArgs, "comparison")                      \
-  X(MergeLevels, Merge_lab_compare_cuda_kernel, LevelMergeArgs, "merge and count")
+  X(MergeLevels, Merge_lab_compare_cuda_kernel, LevelMergeArgs, "merge and count")                         \
+  X(MatchLuminance, MatchLuminance_kernel, MatchLuminanceArgs, "view matching")                            \
+  X(CensusTransform, CensusTransform_kernel, CensusTransformArgs, "view matching")                         \
+  X(MatchCost, MatchCost_kernel, MatchCostArgs, "view matching")                                           \
+  X(AggregateRows, AggregateRows_kernel, PathAggregationArgs, "view matching")                             \
+  X(AggregateColumns, AggregateColumns_kernel, PathAggregationArgs, "view matching")                       \
+  X(SelectDisparity, SelectDisparity_kernel, SelectDisparityArgs, "view matching")                         \
+  X(MedianDisparity, MedianDisparity_kernel, MedianDisparityArgs, "view matching")                         \
+  X(CheckConsistency, CheckConsistency_kernel, CheckConsistencyArgs, "view matching")                      \
+  X(FillParallax, FillParallax_kernel, FillParallaxArgs, "parallax compensation")                          \
+  X(CompensateSecondEye, CompensateSecondEye_kernel, CompensateSecondEyeArgs, "parallax compensation")     \
+  X(ExcessiveParallax, ExcessiveParallax_kernel, ExcessiveParallaxArgs, "parallax findings")               \
+  X(VerticalOffset, VerticalOffset_kernel, VerticalOffsetArgs, "parallax findings")
 
 namespace quorva::kernels {
 

@@ -1,0 +1,85 @@
+#include "parallax_compensation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "image_input.h"
+
+namespace quorva {
+namespace {
+
+// The angle one pixel subtends is taken as in the viewing geometry: π as 3.1415926.
+constexpr double kRadiansPerDegree = 3.1415926 / 180.0;
+
+double pixels_across(const RunParameters& p) { return static_cast<double>(p.Display_Resolution) * p.Ratio; }
+
+double degrees_of(int pixels, const RunParameters& p) {
+  return std::atan(pixels / pixels_across(p)) / kRadiansPerDegree;
+}
+
+}  // namespace
+
+ParallaxSettings parallax_settings(const RunParameters& parameters, int windowsize, int width) {
+  const double comfort =
+      std::tan(parameters.parallax.comfort_degrees * kRadiansPerDegree) * pixels_across(parameters);
+  const int range = std::clamp(static_cast<int>(std::ceil(2 * comfort)), 1, std::max(1, width - 1));
+  ParallaxSettings s;
+  s.min_disparity = -range;
+  s.max_disparity = range;
+  s.comfort = static_cast<float>(comfort);
+  s.window = windowsize;
+  return s;
+}
+
+bool compensate_second_eye(const ColourImage& a, ColourImage& b, bool portrait_from_landscape,
+                           const ParallaxSettings& settings, ParallaxFindings& findings, std::string& error) {
+  // The transposition is its own inverse: undoing it gives the pair as the user gave it.
+  ColourImage first = a;
+  ColourImage second = b;
+  if (portrait_from_landscape && (!transpose(first) || !transpose(second))) {
+    error = "not enough memory for the images";
+    return false;
+  }
+  if (!Binocular_ParallaxCompensate_Export(first.rgb.data(), second.rgb.data(), first.width, first.height,
+                                           settings, findings)) {
+    error = "the views could not be matched (device memory or a copy failed)";
+    return false;
+  }
+  ColourImage compensated;
+  compensated.width = first.width;
+  compensated.height = first.height;
+  compensated.rgb = findings.compensated;
+  if (portrait_from_landscape && !transpose(compensated)) {
+    error = "not enough memory for the images";
+    return false;
+  }
+  b = std::move(compensated);
+  return true;
+}
+
+void print_parallax_findings(const ParallaxFindings& f, const ParallaxSettings& s, const RunParameters& p) {
+  std::printf(
+      "Parallax=compensate: comfortable within +-%f degrees (+-%.1f pixels), searched %d..%d pixels\n",
+      static_cast<double>(p.parallax.comfort_degrees), static_cast<double>(s.comfort), s.min_disparity,
+      s.max_disparity);
+  if (f.any_reliable) {
+    std::printf("Parallax found: min %d, median %d, max %d pixels (%.2f, %.2f, %.2f degrees)\n",
+                f.min_disparity, f.median_disparity, f.max_disparity, degrees_of(f.min_disparity, p),
+                degrees_of(f.median_disparity, p), degrees_of(f.max_disparity, p));
+  } else {
+    std::printf("Parallax found: no reliable match\n");
+  }
+  std::printf("Unreliable (interpolated) %.1f%%, occluded (taken from the first eye) %.1f%%\n",
+              100 * f.interpolated_share, 100 * f.occluded_share);
+  for (const auto* windows : {&f.excessive, &f.vertical}) {
+    if (windows->empty()) continue;
+    std::printf("%s in %zu windows, so the pair can NOT be fused in this mode:",
+                windows == &f.excessive ? "excessive parallax" : "vertical misalignment", windows->size());
+    for (const ParallaxWindow& w : *windows) std::printf(" (%d,%d %dx%d)", w.x, w.y, w.width, w.height);
+    std::printf("\n");
+  }
+}
+
+}  // namespace quorva

@@ -1,0 +1,33 @@
+// The compensated mode of a run: the second eye matched to the first before the checks, and the
+// findings of the matching in the text report.
+#pragma once
+
+#include <string>
+
+#include "colour_image.h"
+#include "quorvagpu/parallax.h"
+#include "run_parameters.h"
+
+namespace quorva {
+
+// The matching's settings from the viewing conditions: the comfortable range in pixels
+// (tan(comfort) · Display_Resolution · Ratio), a search twice as wide (within the image width), and the
+// analysis window for the findings.
+ParallaxSettings parallax_settings(const RunParameters& parameters, int windowsize, int width);
+
+// Replaces the second eye `b` by its compensated form, matched to the first eye `a` along the rows of the
+// images as the user gave them (`portrait_from_landscape`: the pair has been transposed for the checks and
+// is matched along its columns). On failure `error` says why.
+bool compensate_second_eye(const ColourImage& a, ColourImage& b, bool portrait_from_landscape,
+                           const ParallaxSettings& settings, ParallaxFindings& findings, std::string& error);
+
+// Whether the findings alone make the pair one that cannot be fused.
+inline bool parallax_fails(const ParallaxFindings& findings) {
+  return !findings.excessive.empty() || !findings.vertical.empty();
+}
+
+// The lines of the text report that give the mode, the range found and the findings.
+void print_parallax_findings(const ParallaxFindings& findings, const ParallaxSettings& settings,
+                             const RunParameters& parameters);
+
+}  // namespace quorva

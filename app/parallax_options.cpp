@@ -1,0 +1,54 @@
+#include "parallax_options.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace quorva {
+
+namespace {
+
+OptionRead refuse(std::string* error, const std::string& what) {
+  if (error) *error = what;
+  return OptionRead::kRejected;
+}
+
+}  // namespace
+
+OptionRead read_parallax_option(int argc, const char* const* argv, int i, ParallaxOptions& options,
+                                std::string* error) {
+  const char* option = argv[i];
+  if (std::strcmp(option, "--parallax") != 0 && std::strcmp(option, "--comfort") != 0 &&
+      std::strcmp(option, "--disparity-out") != 0) {
+    return OptionRead::kNotMine;
+  }
+  if (i + 1 >= argc) return refuse(error, std::string(option) + ": the option needs a value");
+  const char* value = argv[i + 1];
+  if (std::strcmp(option, "--parallax") == 0) {
+    if (std::strcmp(value, "compensate") == 0) {
+      options.mode = ParallaxMode::kCompensate;
+    } else if (std::strcmp(value, "none") == 0) {
+      options.mode = ParallaxMode::kNone;
+    } else {
+      return refuse(error, std::string("--parallax ") + value + ": the mode is compensate or none");
+    }
+  } else if (std::strcmp(option, "--comfort") == 0) {
+    char* end = nullptr;
+    const double degrees = std::strtod(value, &end);
+    if (end == value || *end != '\0' || !(degrees > 0) || degrees > kMaxComfortDegrees) {
+      return refuse(error, std::string("--comfort ") + value +
+                               ": the comfortable range is a number of degrees above 0 and at most 10");
+    }
+    options.comfort_degrees = static_cast<float>(degrees);
+  } else {
+    if (*value == '\0') return refuse(error, "--disparity-out: the file name is empty");
+    options.disparity_out = value;
+  }
+  return OptionRead::kRead;
+}
+
+bool parallax_options_consistent(const ParallaxOptions& options) {
+  return options.disparity_out.empty() || options.mode == ParallaxMode::kCompensate;
+}
+
+}  // namespace quorva

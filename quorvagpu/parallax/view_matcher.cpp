@@ -1,0 +1,166 @@
+#include "parallax/view_matcher.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "kernel_catalogue.h"
+#include "parallax/device_buffers.h"
+#include "parallax/parallax_findings.h"
+
+namespace quorva {
+namespace {
+
+using std::int16_t;
+using std::uint16_t;
+using std::uint64_t;
+using std::uint8_t;
+
+struct MatchBuffers {
+  float* rgb[2] = {};
+  float* luminance = nullptr;
+  uint64_t* census[2] = {};
+  uint8_t* cost = nullptr;
+  uint16_t* sum = nullptr;
+  uint16_t* scratch = nullptr;
+  int16_t* chosen_k = nullptr;
+  int16_t* first_k = nullptr;
+  uint8_t* ambiguous = nullptr;
+  int16_t* second_k = nullptr;
+  uint8_t* kind = nullptr;
+  int16_t* offset = nullptr;
+  float* disparity = nullptr;
+  float* compensated = nullptr;
+  uint8_t* excessive = nullptr;
+  uint8_t* vertical = nullptr;
+  int* vertical_offsets = nullptr;
+};
+
+bool settings_usable(int width, int height, const ParallaxSettings& s) {
+  const long long disparities = static_cast<long long>(s.max_disparity) - s.min_disparity + 1;
+  return width > 0 && height > 0 && s.window > 0 && disparities >= 1 && disparities <= INT16_MAX;
+}
+
+// Semi-global matching strip by strip; fills chosen_k, ambiguous and second_k for every pixel.
+void match_strips(device::Backend& backend, const MatchBuffers& b, int width, int height, int min_disparity,
+                  int D, const MatcherTuning& tuning, int T) {
+  for (int core_top = 0; core_top < height; core_top += tuning.strip_core_rows) {
+    const int core_rows = std::min(tuning.strip_core_rows, height - core_top);
+    const int strip_top = std::max(0, core_top - tuning.strip_overlap);
+    const int strip_bottom = std::min(height, core_top + core_rows + tuning.strip_overlap);
+    const int strip_rows = strip_bottom - strip_top;
+    const long long strip_pixels = static_cast<long long>(strip_rows) * width;
+    device::launch(backend, catalogue::MatchCost, device::blocks_for(strip_pixels, T), T,
+                   {T, b.census[0], b.census[1], b.cost, width, strip_top, strip_rows, min_disparity, D});
+    backend.memset(b.sum, 0, static_cast<std::size_t>(core_rows) * width * D * sizeof(uint16_t));
+    const kernels::PathAggregationArgs paths{
+        T,         b.cost, b.sum,     b.scratch, width, strip_rows, core_top - strip_top,
+        core_rows, D,      tuning.p1, tuning.p2};
+    device::launch(backend, catalogue::AggregateRows, device::blocks_for(core_rows, T), T, paths);
+    device::launch(backend, catalogue::AggregateColumns, device::blocks_for(width, T), T, paths);
+    device::launch(backend, catalogue::SelectDisparity,
+                   device::blocks_for(static_cast<long long>(core_rows) * width, T), T,
+                   {T, b.sum, b.census[0], b.census[1], b.chosen_k, b.ambiguous, b.second_k, width, core_rows,
+                    static_cast<long long>(core_top) * width, min_disparity, D, tuning.uniqueness_percent,
+                    tuning.max_distance});
+  }
+}
+
+}  // namespace
+
+bool match_views(device::Backend& backend, const float* image0, const float* image1, int width, int height,
+                 const ParallaxSettings& settings, ParallaxFindings& findings, int T,
+                 const MatcherTuning& tuning) {
+  if (!settings_usable(width, height, settings)) return false;
+  const int D = settings.max_disparity - settings.min_disparity + 1;
+  const int dmin = settings.min_disparity;
+  const std::size_t pixels = static_cast<std::size_t>(width) * height;
+  const int strip_rows_max = std::min(height, tuning.strip_core_rows + 2 * tuning.strip_overlap);
+  const int core_rows_max = std::min(height, tuning.strip_core_rows);
+  const int across = (width + settings.window - 1) / settings.window;
+  const int down = (height + settings.window - 1) / settings.window;
+  const std::size_t windows = static_cast<std::size_t>(across) * down;
+
+  DeviceBuffers memory(backend);
+  MatchBuffers b;
+  for (int g = 0; g < 2; ++g) {
+    b.rgb[g] = memory.take<float>(pixels * 3);
+    b.census[g] = memory.take<uint64_t>(pixels);
+  }
+  b.luminance = memory.take<float>(pixels);
+  b.cost = memory.take<uint8_t>(static_cast<std::size_t>(strip_rows_max) * width * D);
+  b.sum = memory.take<uint16_t>(static_cast<std::size_t>(core_rows_max) * width * D);
+  b.scratch = memory.take<uint16_t>(static_cast<std::size_t>(std::max(width, core_rows_max)) * 2 * (D + 2));
+  b.chosen_k = memory.take<int16_t>(pixels);
+  b.first_k = memory.take<int16_t>(pixels);
+  b.ambiguous = memory.take<uint8_t>(pixels);
+  b.second_k = memory.take<int16_t>(pixels);
+  b.kind = memory.take<uint8_t>(pixels);
+  b.offset = memory.take<int16_t>(pixels);
+  b.disparity = memory.take<float>(pixels);
+  b.compensated = memory.take<float>(pixels * 3);
+  b.excessive = memory.take<uint8_t>(windows);
+  b.vertical = memory.take<uint8_t>(windows);
+  b.vertical_offsets = memory.take<int>(windows);
+  if (memory.failed()) return false;
+  const float* images[2] = {image0, image1};
+  for (int g = 0; g < 2; ++g) {
+    if (!backend.memcpy_to_device(b.rgb[g], images[g], pixels * 3 * sizeof(float))) return false;
+  }
+
+  const int pixel_blocks = device::blocks_for(static_cast<long long>(pixels), T);
+  for (int g = 0; g < 2; ++g) {
+    device::launch(backend, catalogue::MatchLuminance, pixel_blocks, T,
+                   {T, b.rgb[g], b.luminance, width, height});
+    device::launch(backend, catalogue::CensusTransform, pixel_blocks, T,
+                   {T, b.luminance, b.census[g], width, height});
+  }
+  match_strips(backend, b, width, height, dmin, D, tuning, T);
+  device::launch(backend, catalogue::MedianDisparity, pixel_blocks, T,
+                 {T, b.chosen_k, b.first_k, width, height});
+  device::launch(backend, catalogue::CheckConsistency, pixel_blocks, T,
+                 {T, b.first_k, b.ambiguous, b.second_k, b.kind, width, height, dmin});
+
+  std::vector<int16_t> first_k(pixels);
+  std::vector<uint8_t> kind(pixels);
+  if (!backend.memcpy_to_host(first_k.data(), b.first_k, pixels * sizeof(int16_t)) ||
+      !backend.memcpy_to_host(kind.data(), b.kind, pixels)) {
+    return false;
+  }
+  const int fallback = dmin + median_reliable_k(first_k, kind);
+  device::launch(backend, catalogue::FillParallax, device::blocks_for(height, T), T,
+                 {T, b.first_k, b.second_k, b.kind, b.offset, b.disparity, width, height, dmin, fallback});
+  device::launch(backend, catalogue::CompensateSecondEye, pixel_blocks, T,
+                 {T, b.rgb[0], b.rgb[1], b.offset, b.kind, b.compensated, width, height});
+  const int window_blocks = device::blocks_for(static_cast<long long>(windows), T);
+  device::launch(backend, catalogue::VerticalOffset, window_blocks, T,
+                 {T, b.census[0], b.census[1], b.vertical_offsets, b.vertical, width, height, settings.window,
+                  across, down, dmin, D, tuning.max_vertical, tuning.vertical_stride});
+  device::launch(backend, catalogue::ExcessiveParallax, window_blocks, T,
+                 {T, b.first_k, b.kind, b.vertical, b.excessive, width, height, settings.window, across, down,
+                  dmin, settings.comfort});
+
+  findings = ParallaxFindings{};
+  findings.width = width;
+  findings.height = height;
+  findings.compensated.resize(pixels * 3);
+  findings.disparity.resize(pixels);
+  findings.kinds.resize(pixels);
+  std::vector<uint8_t> excessive(windows);
+  std::vector<uint8_t> vertical(windows);
+  std::vector<int> vertical_offsets(windows);
+  if (!backend.memcpy_to_host(findings.compensated.data(), b.compensated, pixels * 3 * sizeof(float)) ||
+      !backend.memcpy_to_host(findings.disparity.data(), b.disparity, pixels * sizeof(float)) ||
+      !backend.memcpy_to_host(findings.kinds.data(), b.kind, pixels) ||
+      !backend.memcpy_to_host(excessive.data(), b.excessive, windows) ||
+      !backend.memcpy_to_host(vertical.data(), b.vertical, windows) ||
+      !backend.memcpy_to_host(vertical_offsets.data(), b.vertical_offsets, windows * sizeof(int))) {
+    return false;
+  }
+  summarise_parallax(findings);
+  findings.excessive = flagged_windows(excessive, vertical_offsets, settings.window, width, height);
+  findings.vertical = flagged_windows(vertical, vertical_offsets, settings.window, width, height);
+  return true;
+}
+
+}  // namespace quorva
