@@ -3,14 +3,6 @@
 #include "messages.h"
 
 namespace quorva {
-namespace {
-
-bool supports_required_capability(const device::DeviceProperties& p) {
-  return p.major < 1000 && p.minor < 1000 && (p.major > 1 || (p.major == 1 && p.minor >= 3));
-}
-
-}  // namespace
-
 bool select_device(device::DeviceDirectory& devices, device::DeviceProperties& selected,
                    std::FILE* messages) {
   const int count = devices.device_count();
@@ -25,7 +17,7 @@ bool select_device(device::DeviceDirectory& devices, device::DeviceProperties& s
   for (; device < count; ++device) {
     if (!devices.device_properties(device, properties)) continue;
     say(messages, "Using device with major %d, minor %d !\n", properties.major, properties.minor);
-    if (supports_required_capability(properties)) {
+    if (device::runs_the_kernels(properties)) {
       accepted = true;
       break;
     }

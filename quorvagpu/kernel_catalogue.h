@@ -6,6 +6,7 @@
 
 namespace quorva::catalogue {
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): Args is a type
 #define QUORVA_DECLARE_KERNEL(handle, body, Args, stage) extern const device::Kernel<kernels::Args> handle;
 QUORVA_KERNEL_LIST(QUORVA_DECLARE_KERNEL)
 #undef QUORVA_DECLARE_KERNEL

@@ -94,7 +94,7 @@ const Status& Session::status() const { return state_->status; }
 
 Status Session::prepare(int clos, int rows, const WindowGeometry& window, Geometry& geometry) try {
   if (!state_->status.ok) return state_->status;
-  const Status fits = check_window(clos, rows, window);
+  Status fits = check_window(clos, rows, window);
   if (!fits.ok) return fits;
   CompareWorkspace& ws = state_->ws;
   const bool same = state_->built && ws.clos == clos && ws.rows == rows &&

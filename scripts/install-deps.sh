@@ -2,7 +2,8 @@
 # Installs what building and testing QUORVA needs on a fresh Debian machine. Safe to run again.
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libopenimageio-dev nlohmann-json3-dev
-  clang-14 libclang-rt-14-dev libomp-14-dev fonts-dejavu-core libwebp-dev pkg-config)
+  clang-14 libclang-rt-14-dev libomp-14-dev fonts-dejavu-core libwebp-dev pkg-config clang-format
+  clang-tidy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

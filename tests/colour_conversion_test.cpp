@@ -95,6 +95,7 @@ TEST(ColourConversion, NotANumberStaysNotANumberWithoutTouchingThePowerSegment) 
 
 TEST(ColourConversion, InPlaceGivesTheSamePlaneAsSeparateBuffers) {
   std::vector<float> rgb;
+  rgb.reserve(3 * 257);
   for (int i = 0; i < 3 * 257; ++i) rgb.push_back(static_cast<float>((i * 37) % 300 - 20));
   const std::vector<float> in_place = to_lab(rgb, true);
   const std::vector<float> separate = to_lab(rgb, false);

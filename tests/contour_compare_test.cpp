@@ -181,10 +181,12 @@ TEST(ContourCompare, SwappingTheEyesGivesTheSamePlane) {
   const std::size_t floats = static_cast<std::size_t>(ws) * ws * windows * 6;
   std::vector<float> band0 = test::seeded_floats(floats, 1, 0, 255), band1 = band0;
   const std::vector<float> noise = test::seeded_floats(floats, 2, -30, 30);
-  for (std::size_t k = 0; k < floats; ++k) band1[k] = std::max(0.0f, band1[k] + noise[k] * (k % 7 == 0));
+  for (std::size_t k = 0; k < floats; ++k)
+    band1[k] = std::max(0.0f, band1[k] + noise[k] * static_cast<float>(k % 7 == 0));
   // Every third window of eye 1 is flat: the contours of eye 0 there have no partner.
   const std::size_t window_floats = static_cast<std::size_t>(ws) * ws * 6;
-  for (int i = 0; i < windows; i += 3) std::fill_n(band1.begin() + i * window_floats, window_floats, 100.0f);
+  for (int i = 0; i < windows; i += 3)
+    std::fill_n(band1.begin() + static_cast<std::ptrdiff_t>(i * window_floats), window_floats, 100.0f);
   std::vector<float> lum0 = test::seeded_floats(windows, 3, -0.4f, 2.2f),
                      lum1 = test::seeded_floats(windows, 4, -0.4f, 2.2f);
   std::vector<float> forward(windows), swapped(windows);

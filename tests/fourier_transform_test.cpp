@@ -96,9 +96,9 @@ TEST_P(ForwardTransformTest, EveryFormMatchesTheReferenceBitForBit) {
         float expected[6];
         reference_forward(image, c.clos, c.rows, c.W, left, top, u, v, expected);
         const std::size_t at = ((static_cast<std::size_t>(i) * c.W + v) * c.W + u) * 6;
-        ASSERT_EQ(std::memcmp(expected, &element[at], sizeof expected), 0)
+        ASSERT_TRUE(test::same_bits(expected, &element[at], 6))
             << "element, window " << i << " u " << u << " v " << v;
-        ASSERT_EQ(std::memcmp(expected, &batch[at], sizeof expected), 0)
+        ASSERT_TRUE(test::same_bits(expected, &batch[at], 6))
             << "batch, window " << i << " u " << u << " v " << v;
       }
     }
@@ -214,10 +214,8 @@ TEST_P(InverseTransformTest, EveryFormMatchesTheReferenceBitForBit) {
         reference_inverse(spectrum.data() + static_cast<std::size_t>(i) * w * w * 6, w, W, p, q, expected);
         const std::size_t at = ((static_cast<std::size_t>(i) * w + q) * w + p) * 6;
         for (int ch = 0; ch < 3; ++ch) {
-          ASSERT_EQ(std::memcmp(&expected[ch], &element[at + 2 * ch], sizeof(float)), 0)
-              << i << " " << p << " " << q;
-          ASSERT_EQ(std::memcmp(&expected[ch], &batch[at + 2 * ch], sizeof(float)), 0)
-              << i << " " << p << " " << q;
+          ASSERT_TRUE(test::same_bits(&expected[ch], &element[at + 2 * ch], 1)) << i << " " << p << " " << q;
+          ASSERT_TRUE(test::same_bits(&expected[ch], &batch[at + 2 * ch], 1)) << i << " " << p << " " << q;
           clamped += expected[ch] == 0.0f || expected[ch] == 255.0f;
           ASSERT_EQ(element[at + 2 * ch + 1], -1.0f) << "the odd slots are left alone";
         }
@@ -240,7 +238,7 @@ TEST(LevelFilter, Level3KeepsTheLowestFrequenciesFromTheirSourceCells) {
   std::vector<float> pyramid(W * W * windows * 6 + w * w * windows * 6, 0.0f);
   for (int k = 0; k < W * W * windows * 6; ++k) pyramid[k] = static_cast<float>(k);
   std::vector<float> filter(W * W);
-  for (int k = 0; k < W * W; ++k) filter[k] = 0.5f + k;
+  for (int k = 0; k < W * W; ++k) filter[k] = 0.5f + static_cast<float>(k);
   const int pyr_start = W * W * windows * 6;
   kernels::LevelFilterArgs a{2, pyramid.data(), pyr_start, filter.data(), W, w, windows};
   catalogue::FilterLevels.entry.element_form(1, 2, &a);

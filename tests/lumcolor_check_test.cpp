@@ -92,7 +92,8 @@ TEST_F(LumColorCheckTest, CountsAgreeWithADirectComputationOnRandomImages) {
   // A colour cast over the top-left part, fading out, so that some windows are over and some under.
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < clos; ++x)
-      image1[(y * clos + x) * 3] = std::max(0.0f, image1[(y * clos + x) * 3] - 12.0f * (12 - x));
+      image1[(y * clos + x) * 3] =
+          std::max(0.0f, image1[(y * clos + x) * 3] - 12.0f * static_cast<float>(12 - x));
   }
   int expected = 0;
   for (int y = 0; y < rows - windowsize; ++y) {

@@ -37,7 +37,8 @@ std::vector<float> soft_scene() {
   std::vector<float> image(static_cast<std::size_t>(kClos) * kRows * 3);
   for (int y = 0; y < kRows; ++y) {
     for (int x = 0; x < kClos; ++x) {
-      const float v = std::floor(110.0f + 30.0f * std::sin(x / 9.0f) * std::cos(y / 13.0f));
+      const float v = std::floor(110.0f + 30.0f * std::sin(static_cast<float>(x) / 9.0f) *
+                                              std::cos(static_cast<float>(y) / 13.0f));
       float* p = &image[(static_cast<std::size_t>(y) * kClos + x) * 3];
       p[0] = v + 10;
       p[1] = v;
@@ -79,7 +80,7 @@ struct PairCase {
   bool contour_flags;
 };
 
-const PairCase kPairs[] = {
+constexpr PairCase kPairs[] = {
     {"identical", soft_scene, false, false},
     {"colour_cast", cast_scene, true, false},
     {"contour_bar", bar_scene, false, true},

@@ -56,7 +56,7 @@ TEST_P(LumColorFlagsTest, AreTheElementFormsWhereverALaunchReaches) {
   // A threshold near the typical difference, so that windows fall on both sides of it.
   float threshold = 0.0f;
   for (std::size_t p = 0; p < pixels; ++p)
-    threshold += kernels::lab_distance(lab0.data(), lab1.data(), 3 * p);
+    threshold += kernels::lab_distance(lab0.data(), lab1.data(), static_cast<int>(3 * p));
   threshold /= static_cast<float>(pixels);
   for (const int elements : {static_cast<int>(pixels), static_cast<int>(pixels) / 2}) {
     const int T = 32;

@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -25,6 +26,7 @@ bool HostBackend::device_properties(int device, DeviceProperties& out) {
   out.major = kMajor;
   out.minor = kMinor;
   out.maxThreadsPerBlock = kMaxThreadsPerBlock;
+  out.maxGridSize = INT_MAX;  // any number of blocks
   return true;
 }
 

@@ -1,6 +1,9 @@
 #include "device/runtime.h"
 
 #include "device/host_backend.h"
+#if QUORVA_WITH_CUDA
+#include "cuda/cuda_backend.h"
+#endif
 
 namespace quorva::device {
 
@@ -42,6 +45,9 @@ void Runtime::set_device(int device) {
 Runtime& runtime() {
   static Runtime instance = [] {
     std::vector<std::unique_ptr<Backend>> backends;
+#if QUORVA_WITH_CUDA
+    backends.push_back(std::make_unique<cuda::CudaBackend>(cuda::cuda_runtime_api()));
+#endif
     backends.push_back(std::make_unique<HostBackend>());
     return Runtime(std::move(backends));
   }();

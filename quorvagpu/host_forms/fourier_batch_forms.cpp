@@ -186,6 +186,7 @@ void run_forward_transforms(int blocks, int block_size, const void* args, int co
   const int windows = windows_covered(blocks, block_size, a.xthreads, a.ythreads);
   if (windows <= 0) return;
   std::vector<std::pair<int, int>> frequencies;
+  frequencies.reserve(count);
   for (int n = 0; n < count; ++n) frequencies.emplace_back(launches[n].u, launches[n].v);
   const TwiddleTable table = forward_twiddle_table(a.windowsize, frequencies);
 

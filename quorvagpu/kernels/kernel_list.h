@@ -51,8 +51,10 @@ enum class KernelId : int {
 #undef QUORVA_KERNEL_ID
 };
 
-#define QUORVA_KERNEL_COUNT(handle, body, Args, stage) +1
-constexpr int kKernelCount = 0 QUORVA_KERNEL_LIST(QUORVA_KERNEL_COUNT);
-#undef QUORVA_KERNEL_COUNT
+// The kernels' names, in list order.
+#define QUORVA_KERNEL_NAME(handle, body, Args, stage) #body,
+constexpr const char* kKernelNames[] = {QUORVA_KERNEL_LIST(QUORVA_KERNEL_NAME)};
+#undef QUORVA_KERNEL_NAME
+constexpr int kKernelCount = sizeof kKernelNames / sizeof kKernelNames[0];
 
 }  // namespace quorva::kernels

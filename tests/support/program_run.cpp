@@ -49,6 +49,7 @@ ProgramRun run_quorva(const std::vector<std::string>& arguments, const std::stri
   all.push_back(QUORVA_EXECUTABLE);
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(all.size() + 1);
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> environment = limits.environment;
@@ -65,7 +66,7 @@ ProgramRun run_quorva(const std::vector<std::string>& arguments, const std::stri
   int status = 0;
   waitpid(pid, &status, 0);
   ProgramRun run;
-  run.peak_rss_kib = std::atol(slurp(peak_path).c_str());
+  run.peak_rss_kib = std::strtol(slurp(peak_path).c_str(), nullptr, 10);
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.out = slurp(out_path);
   run.err = slurp(err_path);

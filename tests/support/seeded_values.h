@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -38,8 +39,19 @@ inline std::vector<float> seeded_samples(std::size_t count, unsigned seed) {
 }
 
 // Whether two runs of floats are the same bit for bit (so a not-a-number equals itself).
+// Whether n floats are the same bit for bit: a not-a-number equals only the same one, 0 differs from −0.
+inline bool same_bits(const float* a, const float* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t x = 0, y = 0;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    if (x != y) return false;
+  }
+  return true;
+}
+
 inline bool same_floats(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+  return a.size() == b.size() && same_bits(a.data(), b.data(), a.size());
 }
 
 }  // namespace quorva::test
