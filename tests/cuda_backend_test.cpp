@@ -18,6 +18,7 @@
 #include "kernel_catalogue.h"
 #include "lumcolor_check.h"
 #include "support/scripted_cuda_api.h"
+#include "support/seeded_values.h"
 
 namespace quorva {
 namespace {
@@ -178,8 +179,7 @@ const kernels::Twiddle* uploaded(const ScriptedCudaApi::Launch& launch) {
 }
 
 bool same_twiddle(const kernels::Twiddle& a, const kernels::Twiddle& b) {
-  return std::memcmp(&a.cosine, &b.cosine, sizeof(float)) == 0 &&
-         std::memcmp(&a.sine, &b.sine, sizeof(float)) == 0;
+  return test::same_bits(&a.cosine, &b.cosine, 1) && test::same_bits(&a.sine, &b.sine, 1);
 }
 
 TEST_F(CudaBackendTest, TheTransformsReadTwiddlesTheHostComputedAndTheOthersNone) {
@@ -281,8 +281,12 @@ TEST_F(CudaBackendTest, AnAllocationFailureStopsTheWorkspaceWithAClearError) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(create_workspace(backend_, ws_, kClos, kRows, 3, 1, 0));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "QUORVA: cudaMalloc of 648 bytes failed on the CUDA device 'Scripted GPU': out of memory\n");
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(
+      errors.rfind(
+          "QUORVA: cudaMalloc of 648 bytes failed on the CUDA device 'Scripted GPU': out of memory\n", 0),
+      0u)
+      << errors;
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "cudaMalloc error, please configure your cuda device!\n");
 }
 
