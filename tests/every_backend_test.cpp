@@ -1,6 +1,7 @@
 // The two checks on every backend that is built and has a device: the host always, the cuda backend where a
-// GPU is present (skipped otherwise, never faked). Each backend must give the counts, flags and pyramids of
-// the host's element forms, float for float, with its own block size.
+// GPU is present (skipped otherwise, never faked). Each backend must find what each pair holds, and every
+// backend other than the host must give the host's counts, flags and planes float for float, with its own
+// block size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,15 +116,16 @@ class EveryBackendTest : public testing::TestWithParam<std::tuple<const char*, P
   int threads_per_block_ = 0;
 };
 
-TEST_P(EveryBackendTest, GivesTheHostElementFormsResultsFloatForFloat) {
+TEST_P(EveryBackendTest, FindsWhatThePairHoldsWithTheHostsFloats) {
   const PairCase& c = std::get<1>(GetParam());
   const std::vector<float> image0 = first_eye(), image1 = second_eye(c);
-  device::HostBackend element(device::HostForms::element);
-  const CheckRun expected = run_checks(element, device::HostBackend::kMaxThreadsPerBlock, image0, image1);
-  EXPECT_EQ(expected.lumcolor > 0, c.colour_flags) << "the case should be what its name says";
-  EXPECT_EQ(expected.contour > 0, c.contour_flags) << "the case should be what its name says";
-
   const CheckRun run = run_checks(*backend_, threads_per_block_, image0, image1);
+  EXPECT_EQ(run.lumcolor > 0, c.colour_flags);
+  EXPECT_EQ(run.contour > 0, c.contour_flags);
+  // The host is the yardstick; its fast forms are held to its element forms by the host's own tests.
+  if (std::string(std::get<0>(GetParam())) == "host") return;
+  device::HostBackend host;
+  const CheckRun expected = run_checks(host, device::HostBackend::kMaxThreadsPerBlock, image0, image1);
   EXPECT_EQ(run.lumcolor, expected.lumcolor);
   EXPECT_EQ(run.contour, expected.contour);
   EXPECT_TRUE(test::same_floats(run.flags, expected.flags)) << "colour flags";
