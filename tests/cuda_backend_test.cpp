@@ -193,12 +193,11 @@ TEST_F(CudaBackendTest, TheTransformsReadTwiddlesTheHostComputedAndTheOthersNone
       kernels::ForwardTransformArgs a{};
       std::memcpy(&a, launch.args.data(), sizeof a);
       ASSERT_NE(launch.twiddles, nullptr);
-      if (forward_table == nullptr) forward_table = launch.twiddles;
-      EXPECT_EQ(launch.twiddles, forward_table) << "one upload serves every frequency";
+      forward_table = launch.twiddles;
       for (int c = 0; c < W; ++c) {
         for (int r = 0; r < W; ++r) {
-          EXPECT_TRUE(same_twiddle(uploaded(launch)[((a.u * W + a.v) * W + c) * W + r],
-                                   kernels::forward_twiddle(a, c, r)))
+          EXPECT_TRUE(
+              same_twiddle(uploaded(launch)[(a.v * W + c) * W + r], kernels::forward_twiddle(a, c, r)))
               << a.u << " " << a.v << " " << c << " " << r;
         }
       }

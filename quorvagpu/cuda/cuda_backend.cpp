@@ -1,6 +1,7 @@
 #include "cuda/cuda_backend.h"
 
 #include <cstdio>
+#include <tuple>
 
 #include "cuda/cuda_kernels.h"
 #include "host_forms/twiddle_tables.h"
@@ -11,25 +12,26 @@ namespace {
 
 using kernels::KernelId;
 
-// Every twiddle a launch of a transform of window size W can read, in the layout its wrapper reads: the
-// forward transform's for all W × W frequencies, the inverse's for band windows of W.
-host_forms::TwiddleTable host_twiddles(KernelId kernel, int W) {
-  if (kernel == KernelId::InverseLevels) return host_forms::inverse_twiddle_table(W);
-  std::vector<std::pair<int, int>> frequencies;
-  frequencies.reserve(static_cast<std::size_t>(W) * W);
-  for (int u = 0; u < W; ++u) {
-    for (int v = 0; v < W; ++v) frequencies.emplace_back(u, v);
+// The twiddles a launch reads, in the layout its wrapper reads them, as (kernel, window size, u); u is 0
+// but for the forward transform. The forward transform's are those of one frequency column u, all v (W³
+// values: all frequencies at once would be W⁴, gigabytes for large windows), the inverse's those of band
+// windows of w (w⁴, with w below 24 for every used level).
+std::tuple<int, int, int> twiddle_key(KernelId kernel, const void* args) {
+  if (kernel == KernelId::FourierLevel0) {
+    const auto& a = *static_cast<const kernels::ForwardTransformArgs*>(args);
+    return {static_cast<int>(kernel), a.windowsize, a.u};
   }
-  return host_forms::forward_twiddle_table(W, frequencies);
+  if (kernel == KernelId::InverseLevels)
+    return {static_cast<int>(kernel), static_cast<const kernels::InverseTransformArgs*>(args)->windowsize, 0};
+  return {static_cast<int>(kernel), 0, 0};
 }
 
-// The window size of a transform launch, or 0 for a kernel that reads no twiddles.
-int twiddle_window(KernelId kernel, const void* args) {
-  if (kernel == KernelId::FourierLevel0)
-    return static_cast<const kernels::ForwardTransformArgs*>(args)->windowsize;
-  if (kernel == KernelId::InverseLevels)
-    return static_cast<const kernels::InverseTransformArgs*>(args)->windowsize;
-  return 0;
+host_forms::TwiddleTable host_twiddles(KernelId kernel, int W, int u) {
+  if (kernel == KernelId::InverseLevels) return host_forms::inverse_twiddle_table(W);
+  std::vector<std::pair<int, int>> column;
+  column.reserve(W);
+  for (int v = 0; v < W; ++v) column.emplace_back(u, v);
+  return host_forms::forward_twiddle_table(W, column);
 }
 
 }  // namespace
@@ -89,12 +91,24 @@ void CudaBackend::free(void* ptr) { check(api_.free(ptr), "cudaFree"); }
 
 bool CudaBackend::twiddles_for(const device::KernelEntry& kernel, const void* args, const void*& table) {
   const auto id = static_cast<KernelId>(kernel.id);
-  const int W = twiddle_window(id, args);
+  const auto key = twiddle_key(id, args);
+  const int W = std::get<1>(key);
   table = nullptr;
   if (W <= 0) return true;
-  void*& uploaded = twiddles_[{kernel.id, W}];
+  if (id == KernelId::FourierLevel0 && twiddles_.count(key) == 0) {
+    // Launches come column by column: the previous column's table is done with.
+    for (auto it = twiddles_.begin(); it != twiddles_.end();) {
+      if (std::get<0>(it->first) != kernel.id) {
+        ++it;
+        continue;
+      }
+      api_.free(it->second);
+      it = twiddles_.erase(it);
+    }
+  }
+  void*& uploaded = twiddles_[key];
   if (uploaded == nullptr) {
-    const host_forms::TwiddleTable host = host_twiddles(id, W);
+    const host_forms::TwiddleTable host = host_twiddles(id, W, std::get<2>(key));
     const std::size_t bytes = host->size() * sizeof(kernels::Twiddle);
     if (!malloc(&uploaded, bytes)) return false;
     if (!memcpy_to_device(uploaded, host->data(), bytes)) {

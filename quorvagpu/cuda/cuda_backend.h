@@ -4,7 +4,7 @@
 #pragma once
 
 #include <map>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "cuda/cuda_api.h"
@@ -49,8 +49,8 @@ class CudaBackend final : public device::Backend {
   CudaApi& api_;
   std::vector<Device> devices_;
   int current_ = 0;
-  // Uploaded twiddle tables on the current device, by kernel and window size.
-  std::map<std::pair<int, int>, void*> twiddles_;
+  // Uploaded twiddle tables on the current device, by kernel, window size and (forward) frequency column.
+  std::map<std::tuple<int, int, int>, void*> twiddles_;
 };
 
 }  // namespace quorva::cuda

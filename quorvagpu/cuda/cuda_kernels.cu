@@ -8,13 +8,14 @@ using kernels::ForwardTransformArgs;
 using kernels::InverseTransformArgs;
 using kernels::Twiddle;
 
-// Twiddles of the forward transform, all frequencies of windows of W: entry ((u·W + v)·W + c)·W + r.
+// Twiddles of the forward transform of windows of W, for the launch's frequency column u: entry
+// (v·W + c)·W + r.
 struct UploadedForwardTwiddles {
   const ForwardTransformArgs& a;
   const Twiddle* table;
   __device__ Twiddle operator()(int c, int r) const {
     const int W = a.windowsize;
-    return table[((a.u * W + a.v) * W + c) * W + r];
+    return table[(a.v * W + c) * W + r];
   }
 };
 

@@ -1,5 +1,6 @@
 // A CUDA runtime as a test writes it: a list of devices (or an error in place of the list), memory that is
-// the host's, copies that fail on demand, and launches that are recorded but not run.
+// the host's and stays readable until the script ends (so that a test can read what a launch was given),
+// copies that fail on demand, and launches that are recorded but not run.
 #pragma once
 
 #include <cstdlib>
@@ -42,6 +43,14 @@ class ScriptedCudaApi final : public cuda::CudaApi {
   int copies_to_device = 0;
   int copies_to_host = 0;
   std::vector<Launch> launches;
+  std::vector<void*> freed;
+
+  ScriptedCudaApi() = default;
+  ScriptedCudaApi(const ScriptedCudaApi&) = default;
+  ScriptedCudaApi& operator=(const ScriptedCudaApi&) = delete;
+  ~ScriptedCudaApi() override {
+    for (void* ptr : freed) std::free(ptr);
+  }
 
   int get_device_count(int& count) override {
     count = static_cast<int>(devices.size());
@@ -61,7 +70,7 @@ class ScriptedCudaApi final : public cuda::CudaApi {
     return *ptr != nullptr ? 0 : kOutOfMemory;
   }
   int free(void* ptr) override {
-    std::free(ptr);
+    freed.push_back(ptr);
     return 0;
   }
   int memset(void* ptr, int value, std::size_t bytes) override {
