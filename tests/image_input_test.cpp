@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <new>
 
 #include "support/bmp_writer.h"
@@ -40,10 +41,8 @@ TEST(Transpose, ReflectsAboutTheMainDiagonal) {
 // that fails and leaves the image as it was.
 [[noreturn]] void transpose_with_little_memory(ColourImage& image) {
   long pages = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-    std::fclose(statm);
-  }
+  std::ifstream statm("/proc/self/statm");
+  if (!(statm >> pages)) pages = 0;
   const rlim_t bytes = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (16 << 20);
   const rlimit limit{bytes, bytes};
   setrlimit(RLIMIT_AS, &limit);

@@ -16,7 +16,7 @@ namespace quorva::test {
 class ProgramFixture : public testing::Test {
  protected:
   std::string image(const std::string& name, const RgbImage& picture) {
-    const std::string path = images_.file(name);
+    std::string path = images_.file(name);
     write_bmp(path, picture);
     return path;
   }

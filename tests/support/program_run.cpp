@@ -55,6 +55,7 @@ ProgramRun run_quorva(const std::vector<std::string>& arguments, const std::stri
   std::vector<std::string> environment = limits.environment;
   for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
 
