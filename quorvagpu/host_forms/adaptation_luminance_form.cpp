@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "device/host_launch_loop.h"
+#include "host_forms/thread_scratch.h"
 #include "host_forms/vector_lanes.h"
 #include "kernels/adaptation_luminance_kernel.h"
 
@@ -53,14 +53,15 @@ void run_adaptation_luminance(int blocks, int block_size, const void* args) {
   const int groups = (windows + kLanes - 1) / kLanes;
   const int samples = a.windowsize * a.windowsize;
   const float area = static_cast<float>(samples);
-#pragma omp parallel
+  ThreadScratch scratch(static_cast<std::size_t>(samples) * kLanes);
+#pragma omp parallel num_threads(scratch.threads())
   {
-    std::vector<float> greens(static_cast<std::size_t>(samples) * kLanes);
+    float* const greens = scratch.of_this_thread();
 #pragma omp for schedule(dynamic, 1)
     for (int g = 0; g < groups; ++g) {
-      gather_greens(a, g * kLanes, windows, greens.data());
+      gather_greens(a, g * kLanes, windows, greens);
       float sums[kLanes];
-      sum_greens(greens.data(), samples, sums);
+      sum_greens(greens, samples, sums);
       for (int lane = 0; lane < kLanes && g * kLanes + lane < windows; ++lane) {
         a.cuda_averagelum[g * kLanes + lane] =
             kernels::adaptation_luminance(sums[lane] / area, a.DisplayHighestLum);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device/host_launch_loop.h"
+#include "host_forms/thread_scratch.h"
 #include "host_forms/vector_lanes.h"
 #include "kernels/contour_compare_kernel.h"
 
@@ -33,10 +34,11 @@ std::vector<int> neighbour_table(int w) {
 }
 
 // One eye's band pixels of one window as planes: L*, a*, b* one after the other (each component n floats
-// from the last), and the display-linear green.
+// from the last), and the display-linear green; 4n floats of a thread's scratch.
 struct EyePlanes {
-  std::vector<float> lab, green;
-  explicit EyePlanes(int n) : lab(3 * static_cast<std::size_t>(n)), green(n) {}
+  float* lab;
+  float* green;
+  EyePlanes(float* floats, int n) : lab(floats), green(floats + 3 * n) {}
 };
 
 QUORVA_PIXEL_CLONES void linear_greens(const float* band_green, float* green, int n) {
@@ -46,14 +48,14 @@ QUORVA_PIXEL_CLONES void linear_greens(const float* band_green, float* green, in
 
 // img points at slot 1 of the window's first band pixel: L* at 6p, green at 6p + 1, a* at 6p + 2, b* at
 // 6p + 4.
-void load_eye(const float* img, int n, EyePlanes& e, std::vector<float>& band_green) {
+void load_eye(const float* img, int n, EyePlanes& e, float* band_green) {
   for (int p = 0; p < n; ++p) {
     e.lab[p] = img[6 * p];
     band_green[p] = img[6 * p + 1];
     e.lab[n + p] = img[6 * p + 2];
     e.lab[2 * n + p] = img[6 * p + 4];
   }
-  linear_greens(band_green.data(), e.green.data(), n);
+  linear_greens(band_green, e.green, n);
 }
 
 struct PairThresholds {
@@ -64,8 +66,8 @@ struct PairThresholds {
 
 QUORVA_PIXEL_CLONES int window_balance(const EyePlanes& e0, const EyePlanes& e1, const int* neighbours, int n,
                                        PairThresholds t) {
-  const float *lab0 = e0.lab.data(), *G0 = e0.green.data();
-  const float *lab1 = e1.lab.data(), *G1 = e1.green.data();
+  const float *lab0 = e0.lab, *G0 = e0.green;
+  const float *lab1 = e1.lab, *G1 = e1.green;
   int balance = 0;
   for (int d = 0; d < kDirections; ++d) {
     const int* next = neighbours + d * n;
@@ -101,10 +103,12 @@ void run_contour_compare(int blocks, int block_size, const void* args) {
   const int w = a.windowsize;
   const int n = w * w;
   const std::vector<int> neighbours = neighbour_table(w);
-#pragma omp parallel
+  ThreadScratch scratch(9 * static_cast<std::size_t>(n));  // two eyes' planes and the band greens
+#pragma omp parallel num_threads(scratch.threads())
   {
-    EyePlanes e0(n), e1(n);
-    std::vector<float> band_green(n);
+    float* const floats = scratch.of_this_thread();
+    EyePlanes e0(floats, n), e1(floats + 4 * n, n);
+    float* const band_green = floats + 8 * n;
 #pragma omp for schedule(dynamic, 4)
     for (int i = 0; i < windows; ++i) {
       load_eye(a.cuda_img0 + kernels::cell_offset(i, w, 0, 0), n, e0, band_green);
