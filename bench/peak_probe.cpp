@@ -1,28 +1,33 @@
-// This machine's peak single-precision rate for separate multiplies and adds, on all cores: the yardstick
-// the stage figures are given against. The chains are independent, so no operation waits for another, and
-// a multiply is never fused with an add, as in the library's own build.
+// This machine's peak single-precision rates on all cores, the yardsticks the stage figures are given
+// against: separate multiplies and adds (as every sum but the forward transform's is formed) and fused
+// multiply-adds (the forward transform's sums). The chains are independent, so no operation waits for
+// another, and nothing is fused but what the code fuses, as in the library's own build.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <chrono>
 
+#include "host_forms/vector_lanes.h"
+
 namespace {
 
-typedef float Floats16 __attribute__((vector_size(64)));
-constexpr int kChains = 6;
-constexpr double kFlopsPerRound = 2.0 * kChains * 16;
+using quorva::host_forms::fma_lanes;
+using quorva::host_forms::kLanes;
+using quorva::host_forms::Lanes;
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) float multiply_add_chains(long rounds) {
-  Floats16 products[kChains];
-  Floats16 sums[kChains];
-  // Distinct starting values below 1, so that the compiler can neither merge chains nor prove that an add
-  // leaves its sum unchanged.
+constexpr int kChains = 6;
+
+// 2 · kChains · kLanes flops a round: a multiply and an add in every chain. Distinct starting values below
+// 1, so that the compiler can neither merge chains nor prove that an operation leaves its value unchanged.
+QUORVA_LANE_CLONES float multiply_add_chains(long rounds) {
+  Lanes products[kChains];
+  Lanes sums[kChains];
   for (int k = 0; k < kChains; ++k) {
-    products[k] = Floats16{} + (1.0f + 0.001f * k);
-    sums[k] = Floats16{} + 0.1f * k / kChains;
+    products[k] = Lanes{} + (1.0f + 0.001f * k);
+    sums[k] = Lanes{} + 0.1f * k / kChains;
   }
-  const Floats16 factor = Floats16{} + 0.99999994f;
-  const Floats16 step = Floats16{} + 1e-7f;
+  const Lanes factor = Lanes{} + 0.99999994f;
+  const Lanes step = Lanes{} + 1e-7f;
   for (long n = 0; n < rounds; ++n) {
     for (int k = 0; k < kChains; ++k) {
       products[k] = products[k] * factor;
@@ -31,12 +36,29 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) float multiply_add_
   }
   float total = 0.0f;
   for (int k = 0; k < kChains; ++k) {
-    for (int lane = 0; lane < 16; ++lane) total += products[k][lane] + sums[k][lane];
+    for (int lane = 0; lane < kLanes; ++lane) total += products[k][lane] + sums[k][lane];
   }
   return total;
 }
 
-void BM_PeakMultiplyAdd(benchmark::State& state) {
+// 2 · 2 · kChains · kLanes flops a round: two chains of fused multiply-adds for each chain above, so that
+// as many operations are in flight.
+QUORVA_LANE_CLONES float fused_chains(long rounds) {
+  Lanes chains[2 * kChains];
+  for (int k = 0; k < 2 * kChains; ++k) chains[k] = Lanes{} + (0.5f + 0.001f * k);
+  const Lanes factor = Lanes{} + 0.99999994f;
+  const Lanes step = Lanes{} + 1e-7f;
+  for (long n = 0; n < rounds; ++n) {
+    for (int k = 0; k < 2 * kChains; ++k) chains[k] = fma_lanes(chains[k], factor, step);
+  }
+  float total = 0.0f;
+  for (int k = 0; k < 2 * kChains; ++k) {
+    for (int lane = 0; lane < kLanes; ++lane) total += chains[k][lane];
+  }
+  return total;
+}
+
+void BM_Peak(benchmark::State& state, float (*chains)(long), double flops_per_round) {
   constexpr long kRounds = 50'000'000;
   double gflops = 0.0;
   for (auto _ : state) {
@@ -44,21 +66,27 @@ void BM_PeakMultiplyAdd(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
 #pragma omp parallel
     {
-      benchmark::DoNotOptimize(multiply_add_chains(kRounds));
+      benchmark::DoNotOptimize(chains(kRounds));
 #pragma omp single
       threads = omp_get_num_threads();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
-    gflops = threads * kRounds * kFlopsPerRound / seconds / 1e9;
+    gflops = threads * kRounds * flops_per_round / seconds / 1e9;
   }
   state.counters["GFLOPs"] = gflops;
 }
 
 }  // namespace
 
-BENCHMARK(BM_PeakMultiplyAdd)
+BENCHMARK_CAPTURE(BM_Peak, multiply_add, multiply_add_chains, 2.0 * kChains * kLanes)
     ->Name("Peak/multiply_add")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(BM_Peak, fused, fused_chains, 4.0 * kChains * kLanes)
+    ->Name("Peak/fused_multiply_add")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -12,10 +12,20 @@ constexpr const char* kStages[] = {
     "comparison", "merge and count",
 };
 
-// The rate counter of the stages whose operations are counted.
-const std::map<std::string, std::string> kRateOf = {
-    {"forward transform", "forward GFLOPs"},
-    {"colour window sums", "window sums GFLOPs"},
+// The rate counter of the stages whose operations are counted, and the peak each is held to: the forward
+// transform's sums are fused multiply-adds, the window sums separate adds.
+struct Rate {
+  std::string counter;
+  bool fused;
+};
+const std::map<std::string, Rate> kRateOf = {
+    {"forward transform", {"forward GFLOPs", true}},
+    {"colour window sums", {"window sums GFLOPs", false}},
+};
+
+struct Peaks {
+  double separate = 0.0;
+  double fused = 0.0;
 };
 
 const char* const kPairs[] = {"640x480", "1920x1080", "3840x2160_d3840"};
@@ -30,7 +40,7 @@ const CaseFigures* find_case(const std::map<std::string, CaseFigures>& medians, 
   return found == medians.end() ? nullptr : &found->second;
 }
 
-void print_stages(const std::string& pair, const CaseFigures& stages, double peak_gflops) {
+void print_stages(const std::string& pair, const CaseFigures& stages, const Peaks& peaks) {
   const double total = stages.milliseconds / 1000.0;
   std::printf("\nStages of the checks, %s: %.3f s, workspace %.1f MiB\n", pair.c_str(), total,
               counter(stages, "workspace_MiB"));
@@ -40,9 +50,11 @@ void print_stages(const std::string& pair, const CaseFigures& stages, double pea
     std::printf("  %-22s %10.3f %7.1f%%", stage, seconds, total > 0 ? 100.0 * seconds / total : 0.0);
     const auto rate = kRateOf.find(stage);
     if (rate != kRateOf.end()) {
-      const double gflops = counter(stages, rate->second);
+      const double gflops = counter(stages, rate->second.counter);
+      const double peak = rate->second.fused ? peaks.fused : peaks.separate;
       std::printf(" %10.1f", gflops);
-      if (peak_gflops > 0) std::printf(" %8.1f%%", 100.0 * gflops / peak_gflops);
+      if (peak > 0)
+        std::printf(" %8.1f%% %s", 100.0 * gflops / peak, rate->second.fused ? "fused" : "separate");
     }
     std::printf("\n");
   }
@@ -74,13 +86,18 @@ void print_whole_runs(const std::map<std::string, CaseFigures>& medians) {
 
 void print_summary(const std::map<std::string, CaseFigures>& medians) {
   std::printf("\n==== Summary (medians) ====\n");
-  const CaseFigures* peak = find_case(medians, "Peak/multiply_add");
-  const double peak_gflops = peak == nullptr ? 0.0 : counter(*peak, "GFLOPs");
-  if (peak != nullptr)
-    std::printf("Peak, separate multiplies and adds on all cores: %.1f GFLOP/s\n", peak_gflops);
+  Peaks peaks;
+  if (const CaseFigures* separate = find_case(medians, "Peak/multiply_add")) {
+    peaks.separate = counter(*separate, "GFLOPs");
+    std::printf("Peak, separate multiplies and adds on all cores: %.1f GFLOP/s\n", peaks.separate);
+  }
+  if (const CaseFigures* fused = find_case(medians, "Peak/fused_multiply_add")) {
+    peaks.fused = counter(*fused, "GFLOPs");
+    std::printf("Peak, fused multiply-adds on all cores: %.1f GFLOP/s\n", peaks.fused);
+  }
   for (const char* pair : kPairs) {
     const CaseFigures* stages = find_case(medians, std::string("Stages/") + pair);
-    if (stages != nullptr) print_stages(pair, *stages, peak_gflops);
+    if (stages != nullptr) print_stages(pair, *stages, peaks);
   }
   print_whole_runs(medians);
 }

@@ -84,7 +84,7 @@ TEST(ColourConversion, ChannelValue10IsLinearAnd11TakesThePowerSegment) {
             static_cast<float>(static_cast<double>(static_cast<float>(10.0 / 255.0)) / 12.92 * 100.0));
   const float s11 = static_cast<float>(11.0 / 255.0);
   EXPECT_EQ(kernels::linearise_srgb(11.0f),
-            static_cast<float>(powf(static_cast<float>((s11 + 0.055) / 1.055), 2.4f) * 100.0));
+            static_cast<float>(kernels::float_pow(static_cast<float>((s11 + 0.055) / 1.055), 2.4f) * 100.0));
   EXPECT_NE(kernels::linearise_srgb(11.0f), static_cast<float>(static_cast<double>(s11) / 12.92 * 100.0));
 }
 

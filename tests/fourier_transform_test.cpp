@@ -17,9 +17,10 @@ namespace {
 using kernels::ForwardTransformArgs;
 using kernels::InverseTransformArgs;
 
-// The coefficient (u, v) of the window at (left, top), the formulas written out once more.
+// The coefficient (u, v) of the window at (left, top), the formulas written out once more: fused
+// multiply-adds, or (`fused` false) each product rounded before it is added.
 void reference_forward(const std::vector<float>& image, int clos, int rows, int W, int left, int top, int u,
-                       int v, float out[6]) {
+                       int v, float out[6], bool fused = true) {
   float sums[6] = {0, 0, 0, 0, 0, 0};
   for (int c = 0; c < W; ++c) {
     for (int r = 0; r < W; ++r) {
@@ -31,10 +32,15 @@ void reference_forward(const std::vector<float>& image, int clos, int rows, int 
       const int x = left + c, y = top + r;
       for (int ch = 0; ch < 3; ++ch) {
         const float value = x < clos && y < rows ? image[(y * clos + x) * 3 + ch] : 0.0f;
-        const float re = value * C;
-        const float im = value * S;
-        sums[2 * ch] = sums[2 * ch] + re;
-        sums[2 * ch + 1] = sums[2 * ch + 1] + im;
+        if (fused) {
+          sums[2 * ch] = std::fma(value, C, sums[2 * ch]);
+          sums[2 * ch + 1] = std::fma(value, S, sums[2 * ch + 1]);
+        } else {
+          const float re = value * C;
+          const float im = value * S;
+          sums[2 * ch] = sums[2 * ch] + re;
+          sums[2 * ch + 1] = sums[2 * ch + 1] + im;
+        }
       }
     }
   }
@@ -89,12 +95,17 @@ TEST_P(ForwardTransformTest, EveryFormMatchesTheReferenceBitForBit) {
       device::host_form(catalogue::FourierLevel0.entry)(blocks, B, &a);
     }
   }
+  int unfused_differs = 0;  // the data tell a fused sum from a separately rounded one (window 0)
   for (int i = 0; i < windows; ++i) {
     const int left = c.ox + (i % x) * c.W, top = c.oy + (i / x) * c.W;
     for (int v = 0; v < c.W; ++v) {
       for (int u = 0; u < c.W; ++u) {
-        float expected[6];
+        float expected[6], unfused[6];
         reference_forward(image, c.clos, c.rows, c.W, left, top, u, v, expected);
+        if (i == 0) {
+          reference_forward(image, c.clos, c.rows, c.W, left, top, u, v, unfused, false);
+          unfused_differs += std::memcmp(expected, unfused, sizeof expected) != 0;
+        }
         const std::size_t at = ((static_cast<std::size_t>(i) * c.W + v) * c.W + u) * 6;
         ASSERT_TRUE(test::same_bits(expected, &element[at], 6))
             << "element, window " << i << " u " << u << " v " << v;
@@ -103,6 +114,7 @@ TEST_P(ForwardTransformTest, EveryFormMatchesTheReferenceBitForBit) {
       }
     }
   }
+  EXPECT_GT(unfused_differs, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ForwardTransformTest,

@@ -24,13 +24,10 @@ std::vector<float> seeded(int clos, int rows, unsigned seed) {
 }
 
 double lab_distance(const float* rgb0, const float* rgb1) {
-  float lab0[3], lab1[3];
-  kernels::srgb_to_xyz(rgb0[0], rgb0[1], rgb0[2], lab0);
-  kernels::xyz_to_lab(lab0, lab0);
-  kernels::srgb_to_xyz(rgb1[0], rgb1[1], rgb1[2], lab1);
-  kernels::xyz_to_lab(lab1, lab1);
-  return std::sqrt(std::pow(lab0[0] - lab1[0], 2) + std::pow(lab0[1] - lab1[1], 2) +
-                   std::pow(lab0[2] - lab1[2], 2));
+  const kernels::Colour lab0 = kernels::xyz_to_lab(kernels::srgb_to_xyz({rgb0[0], rgb0[1], rgb0[2]}));
+  const kernels::Colour lab1 = kernels::xyz_to_lab(kernels::srgb_to_xyz({rgb1[0], rgb1[1], rgb1[2]}));
+  return std::sqrt(std::pow(lab0.c0 - lab1.c0, 2) + std::pow(lab0.c1 - lab1.c1, 2) +
+                   std::pow(lab0.c2 - lab1.c2, 2));
 }
 
 class LumColorCheckTest : public testing::Test {

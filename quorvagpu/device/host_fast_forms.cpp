@@ -2,7 +2,11 @@
 
 #include <array>
 
+#include "host_forms/adaptation_luminance_form.h"
+#include "host_forms/colour_forms.h"
+#include "host_forms/contour_compare_form.h"
 #include "host_forms/fourier_batch_forms.h"
+#include "host_forms/level_filter_form.h"
 #include "host_forms/lumcolor_batch_form.h"
 #include "kernels/kernel_list.h"
 
@@ -16,9 +20,15 @@ using kernels::KernelId;
 std::array<HostFastForm, kernels::kKernelCount> fast_form_table() {
   std::array<HostFastForm, kernels::kKernelCount> table{};
   const auto add = [&table](KernelId id, HostFastForm form) { table[static_cast<int>(id)] = form; };
+  add(KernelId::RGB2XYZ, {host_forms::run_rgb_to_xyz});
+  add(KernelId::XYZ2LAB, {host_forms::run_xyz_to_lab});
   add(KernelId::CompareLumColor, {host_forms::run_lumcolor_windows});
   add(KernelId::FourierLevel0, {host_forms::run_forward_transform, host_forms::run_forward_transforms});
+  add(KernelId::FilterLevels, {host_forms::run_level_filter});
   add(KernelId::InverseLevels, {host_forms::run_inverse_transform});
+  add(KernelId::BandLab, {host_forms::run_band_lab});
+  add(KernelId::AdaptationLuminance, {host_forms::run_adaptation_luminance});
+  add(KernelId::CompareLevel, {host_forms::run_contour_compare});
   return table;
 }
 

@@ -47,7 +47,7 @@ void gather_windows(const ForwardTransformArgs& a, int first, int windows, float
   }
 }
 
-// The six sums of F frequencies for kLanes windows: products rounded, then added, pixel after pixel.
+// The six sums of F frequencies for kLanes windows: fused multiply-adds, pixel after pixel.
 template <int F>
 QUORVA_LANE_CLONES void transform_windows(const float* pixels, const Twiddle* const* twiddles, int cells,
                                           float sums[F][6][kLanes]) {
@@ -57,14 +57,14 @@ QUORVA_LANE_CLONES void transform_windows(const float* pixels, const Twiddle* co
     const Lanes green = load_lanes(pixels + (cell * 3 + 1) * kLanes);
     const Lanes blue = load_lanes(pixels + (cell * 3 + 2) * kLanes);
     for (int f = 0; f < F; ++f) {
-      const float C = twiddles[f][cell].cosine;
-      const float S = twiddles[f][cell].sine;
-      acc[f][0] += red * C;
-      acc[f][1] += red * S;
-      acc[f][2] += green * C;
-      acc[f][3] += green * S;
-      acc[f][4] += blue * C;
-      acc[f][5] += blue * S;
+      const Lanes C = Lanes{} + twiddles[f][cell].cosine;
+      const Lanes S = Lanes{} + twiddles[f][cell].sine;
+      acc[f][0] = fma_lanes(red, C, acc[f][0]);
+      acc[f][1] = fma_lanes(red, S, acc[f][1]);
+      acc[f][2] = fma_lanes(green, C, acc[f][2]);
+      acc[f][3] = fma_lanes(green, S, acc[f][3]);
+      acc[f][4] = fma_lanes(blue, C, acc[f][4]);
+      acc[f][5] = fma_lanes(blue, S, acc[f][5]);
     }
   }
   for (int f = 0; f < F; ++f) {

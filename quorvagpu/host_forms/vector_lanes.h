@@ -10,11 +10,17 @@ namespace quorva::host_forms {
 constexpr int kLanes = 16;
 typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
 
-// Clang (the fuzzing build) does not clone function templates; there the plain x86-64 form alone is built.
+// The middle clone is AVX2 with FMA (x86-64-v3), so that fused multiply-adds run in vector lanes there too;
+// the plain x86-64 clone calls the C library's fmaf for them: slow, the same bits. QUORVA_PIXEL_CLONES is the
+// same for a loop over elements that calls kernel arithmetic: everything it calls is inlined, so that the
+// loop runs in vector lanes. Clang (the fuzzing build) does not clone function templates; there the plain
+// x86-64 form alone is built.
 #if defined(__clang__)
 #define QUORVA_LANE_CLONES
+#define QUORVA_PIXEL_CLONES __attribute__((flatten))
 #else
-#define QUORVA_LANE_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#define QUORVA_LANE_CLONES __attribute__((target_clones("avx512f", "arch=x86-64-v3", "default")))
+#define QUORVA_PIXEL_CLONES __attribute__((flatten, target_clones("avx512f", "arch=x86-64-v3", "default")))
 #endif
 
 // Loads and stores one vector at a time, so that sums stay in registers. Lanes cross no call boundary but
@@ -29,6 +35,15 @@ __attribute__((always_inline)) inline Lanes load_lanes(const float* p) {
 }
 __attribute__((always_inline)) inline void store_lanes(float* p, const Lanes& v) {
   std::memcpy(p, &v, sizeof v);
+}
+
+// a · b + c in every lane with one rounding: a loop over the lanes that the compiler turns into the vector
+// fma of the clone's width, keeping the operands in registers.
+__attribute__((always_inline)) inline Lanes fma_lanes(const Lanes& a, const Lanes& b, const Lanes& c) {
+  Lanes r;
+#pragma omp simd
+  for (int lane = 0; lane < kLanes; ++lane) r[lane] = __builtin_fmaf(a[lane], b[lane], c[lane]);
+  return r;
 }
 
 }  // namespace quorva::host_forms

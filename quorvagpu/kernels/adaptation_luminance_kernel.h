@@ -3,9 +3,8 @@
 // −0.4. One element per window i of the grid; cuda_averagelum[i] is its result.
 #pragma once
 
-#include <math.h>
-
 #include "kernels/display_model.h"
+#include "kernels/float_powers.h"
 #include "kernels/image_sampling.h"
 
 namespace quorva::kernels {
@@ -27,7 +26,7 @@ struct AdaptationLuminanceArgs {
 QUORVA_KERNEL_BODY float adaptation_luminance(float mean_green, float DisplayHighestLum) {
   if (mean_green > 1000.0f) mean_green = 1000.0f;
   const float La = DisplayHighestLum * linear_green(mean_green);
-  float v = logf(La) * 0.4342944920063019f;
+  float v = float_log(La) * 0.4342944920063019f;
   if (static_cast<double>(v) < -0.4) v = -0.4f;
   return v;
 }

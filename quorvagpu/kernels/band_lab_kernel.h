@@ -18,11 +18,11 @@ struct BandLabArgs {
 QUORVA_KERNEL_BODY void rgb2lab_cuda_kernel(int block, int thread, const BandLabArgs& a) {
   const int i = element_index(a.threads, block, thread);
   if (i >= a.totalthreads) return;
-  float xyz[3];
-  srgb_to_xyz(a.cuda_rgb[6 * i], a.cuda_rgb[6 * i + 2], a.cuda_rgb[6 * i + 4], xyz);
-  float lab[3];
-  xyz_to_lab(xyz, lab);
-  for (int k = 0; k < 3; ++k) a.cuda_lab[6 * i + 2 * k] = lab[k];
+  const Colour lab =
+      xyz_to_lab(srgb_to_xyz({a.cuda_rgb[6 * i], a.cuda_rgb[6 * i + 2], a.cuda_rgb[6 * i + 4]}));
+  a.cuda_lab[6 * i] = lab.c0;
+  a.cuda_lab[6 * i + 2] = lab.c1;
+  a.cuda_lab[6 * i + 4] = lab.c2;
 }
 
 }  // namespace quorva::kernels

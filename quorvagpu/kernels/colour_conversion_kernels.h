@@ -20,18 +20,20 @@ struct ColourConversionArgs {
 QUORVA_KERNEL_BODY void RGB2XYZ_cuda_kernel(int block, int thread, const ColourConversionArgs& a) {
   const int i = element_index(a.threads, block, thread);
   if (i >= a.xsamples * a.ysamples) return;
-  float xyz[3];
-  srgb_to_xyz(a.cuda_blk[3 * i], a.cuda_blk[3 * i + 1], a.cuda_blk[3 * i + 2], xyz);
-  for (int k = 0; k < 3; ++k) a.cuda_blkout[3 * i + k] = xyz[k];
+  const Colour xyz = srgb_to_xyz({a.cuda_blk[3 * i], a.cuda_blk[3 * i + 1], a.cuda_blk[3 * i + 2]});
+  a.cuda_blkout[3 * i] = xyz.c0;
+  a.cuda_blkout[3 * i + 1] = xyz.c1;
+  a.cuda_blkout[3 * i + 2] = xyz.c2;
 }
 
 // White-normalised X, Y, Z to L*, a*, b*.
 QUORVA_KERNEL_BODY void XYZ2LAB_cuda_kernel(int block, int thread, const ColourConversionArgs& a) {
   const int i = element_index(a.threads, block, thread);
   if (i >= a.xsamples * a.ysamples) return;
-  float xyz[3] = {a.cuda_blk[3 * i], a.cuda_blk[3 * i + 1], a.cuda_blk[3 * i + 2]};
-  xyz_to_lab(xyz, xyz);
-  for (int k = 0; k < 3; ++k) a.cuda_blkout[3 * i + k] = xyz[k];
+  const Colour lab = xyz_to_lab({a.cuda_blk[3 * i], a.cuda_blk[3 * i + 1], a.cuda_blk[3 * i + 2]});
+  a.cuda_blkout[3 * i] = lab.c0;
+  a.cuda_blkout[3 * i + 1] = lab.c1;
+  a.cuda_blkout[3 * i + 2] = lab.c2;
 }
 
 }  // namespace quorva::kernels

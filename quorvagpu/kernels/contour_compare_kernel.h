@@ -11,6 +11,7 @@
 #include <math.h>
 
 #include "kernels/display_model.h"
+#include "kernels/float_powers.h"
 #include "kernels/lab_arithmetic.h"
 
 namespace quorva::kernels {
@@ -38,7 +39,7 @@ QUORVA_KERNEL_BODY float contrast_polynomial(int windowsize) {
 // log10 of the contrast, in percent, that a contour must exceed to be visible.
 QUORVA_KERNEL_BODY float contrast_threshold(int windowsize, float Lmax) {
   const double L = Lmax;
-  const double level = log10f(contrast_polynomial(windowsize));
+  const double level = float_log10(contrast_polynomial(windowsize));
   return static_cast<float>((level + (0.0732 * L * L - 0.4857 * L)) + 0.587028);
 }
 
@@ -52,22 +53,40 @@ QUORVA_KERNEL_BODY float larger_contrast(float c0, float c1) {
   return c0 > c1 ? c0 : c1;
 }
 
+// A pair whose colour step is strong in one eye and present in the other.
+QUORVA_KERNEL_BODY bool pair_matched(float dE0, float dE1, float threshold_high, float threshold_low) {
+  return (dE0 > threshold_high && dE1 > threshold_low) || (dE1 > threshold_high && dE0 > threshold_low);
+}
+
+// A pair whose colour step is strong in one eye and absent in the other.
+QUORVA_KERNEL_BODY bool pair_unmatched(float dE0, float dE1, float threshold_high, float threshold_low) {
+  return (dE0 > threshold_high && dE1 <= threshold_low) || (dE1 > threshold_high && dE0 <= threshold_low);
+}
+
+// Whether a contour of this contrast is visible: its log10 in percent exceeds the threshold.
+QUORVA_KERNEL_BODY bool contour_visible(float threshold, float contrast) {
+  return threshold < float_log10(100.0f * contrast);
+}
+
 // What one pair of band pixels adds to the window's balance: +1 matched, −1 unmatched and visible, else 0.
 // `contrast` is only consulted for a pair that is not matched.
 template <class Contrast>
 QUORVA_KERNEL_BODY int pair_contribution(float dE0, float dE1, float threshold_high, float threshold_low,
                                          float threshold, const Contrast& contrast) {
-  if ((dE0 > threshold_high && dE1 > threshold_low) || (dE1 > threshold_high && dE0 > threshold_low))
-    return 1;
-  if (!(threshold < log10f(100.0f * contrast()))) return 0;
-  if ((dE0 > threshold_high && dE1 <= threshold_low) || (dE1 > threshold_high && dE0 <= threshold_low))
-    return -1;
+  if (pair_matched(dE0, dE1, threshold_high, threshold_low)) return 1;
+  if (!contour_visible(threshold, contrast())) return 0;
+  if (pair_unmatched(dE0, dE1, threshold_high, threshold_low)) return -1;
   return 0;
 }
 
 // CIE 1976 difference between band pixels p and q of one eye.
 QUORVA_KERNEL_BODY float band_colour_step(const float* img, int p, int q) {
   return colour_distance(img + 6 * p, img + 6 * q, 2);
+}
+
+// The window's flag from its balance of matched and unmatched visible pairs.
+QUORVA_KERNEL_BODY float contour_flag(float contour_balance) {
+  return static_cast<double>(contour_balance) < -0.6 ? 255.0f : 0.0f;
 }
 
 struct BandPairContrast {
@@ -116,7 +135,7 @@ QUORVA_KERNEL_BODY void lab_compare_perlevel_cuda_kernel(int block, int thread, 
   float contour_balance = 0.0f;
   visit_window_pairs(a, i, window_contrast_threshold(a, i),
                      [&](int contribution) { contour_balance += static_cast<float>(contribution); });
-  a.cuda_result[i] = static_cast<double>(contour_balance) < -0.6 ? 255.0f : 0.0f;
+  a.cuda_result[i] = contour_flag(contour_balance);
 }
 
 }  // namespace quorva::kernels

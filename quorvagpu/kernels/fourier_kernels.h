@@ -7,7 +7,8 @@
 // - Inv_fourier_pyr_levels: back to a w × w band image scaled by 1/W² and clamped to 0–255, red, green and
 //   blue in slots 0, 2, 4 of each six-float cell.
 // Phases are float sums of float quotients; sines and cosines are double with π taken as 3.1415926, rounded
-// to float; every sum is float, in the stated loop order.
+// to float; every sum is float, in the stated loop order. The forward sums are fused multiply-adds (one
+// rounding each, as a GPU executes them); every other product and sum is rounded on its own.
 #pragma once
 
 #include <math.h>
@@ -66,8 +67,8 @@ QUORVA_KERNEL_BODY void forward_window(int i, const ForwardTransformArgs& a, con
       const Twiddle t = twiddles(c, r);
       for (int ch = 0; ch < 3; ++ch) {
         const float value = sample_or_zero(a.cuda_rgb, o.left + c, o.top + r, ch, a.xsamples, a.ysamples);
-        sums[2 * ch] += value * t.cosine;
-        sums[2 * ch + 1] += value * t.sine;
+        sums[2 * ch] = fmaf(value, t.cosine, sums[2 * ch]);
+        sums[2 * ch + 1] = fmaf(value, t.sine, sums[2 * ch + 1]);
       }
     }
   }

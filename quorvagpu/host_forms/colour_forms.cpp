@@ -1,0 +1,129 @@
+#include "host_forms/colour_forms.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host_forms/element_range.h"
+#include "host_forms/vector_lanes.h"
+#include "kernels/band_lab_kernel.h"
+#include "kernels/colour_conversion_kernels.h"
+
+namespace quorva::host_forms {
+namespace {
+
+using kernels::BandLabArgs;
+using kernels::ColourConversionArgs;
+
+// A channel from the table when it is a whole value 0–255 (every pixel of an 8-bit image), else computed.
+float linear_channel(float c, const std::array<float, 256>& table) {
+  const float clamped = std::fmin(std::fmax(c, 0.0f), 255.0f);  // not a number becomes 0, and fails below
+  const int k = static_cast<int>(clamped);
+  return static_cast<float>(k) == c ? table[k] : kernels::linearise_srgb(c);
+}
+
+void rgb_to_xyz_chunk(const ColourConversionArgs& a, int first, int end) {
+  const std::array<float, 256>& table = srgb_table();
+  for (int i = first; i < end; ++i) {
+    const kernels::Colour xyz = kernels::linear_rgb_to_xyz({linear_channel(a.cuda_blk[3 * i], table),
+                                                            linear_channel(a.cuda_blk[3 * i + 1], table),
+                                                            linear_channel(a.cuda_blk[3 * i + 2], table)});
+    a.cuda_blkout[3 * i] = xyz.c0;
+    a.cuda_blkout[3 * i + 1] = xyz.c1;
+    a.cuda_blkout[3 * i + 2] = xyz.c2;
+  }
+}
+
+// Colour triples gathered from their cells into planes, so that the arithmetic runs in vector lanes: the
+// compiler vectorises no loop whose cells have gaps.
+constexpr int kPlane = 256;
+struct Planes {
+  float c[3][kPlane];
+};
+
+void gather_planes(const float* cells, int stride, int spacing, int first, int count, Planes& p) {
+  for (int j = 0; j < count; ++j) {
+    for (int k = 0; k < 3; ++k) p.c[k][j] = cells[(first + j) * stride + k * spacing];
+  }
+}
+
+void scatter_planes(const Planes& p, float* cells, int stride, int spacing, int first, int count) {
+  for (int j = 0; j < count; ++j) {
+    for (int k = 0; k < 3; ++k) cells[(first + j) * stride + k * spacing] = p.c[k][j];
+  }
+}
+
+QUORVA_PIXEL_CLONES void xyz_to_lab_planes(Planes& p, int count) {
+#pragma omp simd
+  for (int j = 0; j < count; ++j) {
+    const kernels::Colour lab = kernels::xyz_to_lab({p.c[0][j], p.c[1][j], p.c[2][j]});
+    p.c[0][j] = lab.c0;
+    p.c[1][j] = lab.c1;
+    p.c[2][j] = lab.c2;
+  }
+}
+
+QUORVA_PIXEL_CLONES void srgb_to_lab_planes(Planes& p, int count) {
+#pragma omp simd
+  for (int j = 0; j < count; ++j) {
+    const kernels::Colour lab = kernels::xyz_to_lab(kernels::srgb_to_xyz({p.c[0][j], p.c[1][j], p.c[2][j]}));
+    p.c[0][j] = lab.c0;
+    p.c[1][j] = lab.c1;
+    p.c[2][j] = lab.c2;
+  }
+}
+
+// Each element reads its three floats before it writes them, and no two elements share a float, so the
+// elements may run side by side even in place.
+void xyz_to_lab_chunk(const ColourConversionArgs& a, int first, int end) {
+  Planes p;
+  for (int at = first; at < end; at += kPlane) {
+    const int count = std::min(kPlane, end - at);
+    gather_planes(a.cuda_blk, 3, 1, at, count, p);
+    xyz_to_lab_planes(p, count);
+    scatter_planes(p, a.cuda_blkout, 3, 1, at, count);
+  }
+}
+
+// Reads the even floats of each six-float cell and writes the odd ones (cuda_lab = cuda_rgb + 1).
+void band_lab_chunk(const BandLabArgs& a, int first, int end) {
+  Planes p;
+  for (int at = first; at < end; at += kPlane) {
+    const int count = std::min(kPlane, end - at);
+    gather_planes(a.cuda_rgb, 6, 2, at, count, p);
+    srgb_to_lab_planes(p, count);
+    scatter_planes(p, a.cuda_lab, 6, 2, at, count);
+  }
+}
+
+}  // namespace
+
+const std::array<float, 256>& srgb_table() {
+  static const std::array<float, 256> table = [] {
+    std::array<float, 256> t{};
+    for (int k = 0; k < 256; ++k) t[k] = kernels::linearise_srgb(static_cast<float>(k));
+    return t;
+  }();
+  return table;
+}
+
+void run_rgb_to_xyz(int blocks, int block_size, const void* args) {
+  const auto& a = *static_cast<const ColourConversionArgs*>(args);
+  run_element_range<ColourConversionArgs, kernels::RGB2XYZ_cuda_kernel>(
+      blocks, block_size, a, a.xsamples * a.ysamples,
+      [&](int first, int end) { rgb_to_xyz_chunk(a, first, end); });
+}
+
+void run_xyz_to_lab(int blocks, int block_size, const void* args) {
+  const auto& a = *static_cast<const ColourConversionArgs*>(args);
+  run_element_range<ColourConversionArgs, kernels::XYZ2LAB_cuda_kernel>(
+      blocks, block_size, a, a.xsamples * a.ysamples,
+      [&](int first, int end) { xyz_to_lab_chunk(a, first, end); });
+}
+
+void run_band_lab(int blocks, int block_size, const void* args) {
+  const auto& a = *static_cast<const BandLabArgs*>(args);
+  run_element_range<BandLabArgs, kernels::rgb2lab_cuda_kernel>(
+      blocks, block_size, a, a.totalthreads, [&](int first, int end) { band_lab_chunk(a, first, end); });
+}
+
+}  // namespace quorva::host_forms

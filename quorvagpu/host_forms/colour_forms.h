@@ -1,0 +1,16 @@
+// Host forms of the per-pixel colour kernels: the conversion of the colour check's images to CIELAB and
+// the band images' conversion. Each pixel gets exactly the element form's floats.
+#pragma once
+
+#include <array>
+
+namespace quorva::host_forms {
+
+void run_rgb_to_xyz(int blocks, int block_size, const void* args);
+void run_xyz_to_lab(int blocks, int block_size, const void* args);
+void run_band_lab(int blocks, int block_size, const void* args);
+
+// The linear light of every whole channel value 0–255, made by the element form's function.
+const std::array<float, 256>& srgb_table();
+
+}  // namespace quorva::host_forms

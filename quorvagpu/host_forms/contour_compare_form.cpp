@@ -1,0 +1,123 @@
+#include "host_forms/contour_compare_form.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "device/host_launch_loop.h"
+#include "host_forms/thread_scratch.h"
+#include "host_forms/vector_lanes.h"
+#include "kernels/contour_compare_kernel.h"
+
+namespace quorva::host_forms {
+namespace {
+
+using kernels::ContourCompareArgs;
+
+constexpr int kDirections = 4;
+
+// The neighbour of every band pixel of a w × w window in each of the four directions the element form
+// visits (right, down, down-right, down-left), as an index in the window, or −1 where there is none.
+std::vector<int> neighbour_table(int w) {
+  std::vector<int> table(static_cast<std::size_t>(kDirections) * w * w);
+  for (int y = 0; y < w; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int p = y * w + x;
+      const int n = w * w;
+      table[p] = x + 1 < w ? p + 1 : -1;
+      table[n + p] = y + 1 < w ? p + w : -1;
+      table[2 * n + p] = y + 1 < w && x + 1 < w ? p + w + 1 : -1;
+      table[3 * n + p] = y + 1 < w && x >= 1 ? p + w - 1 : -1;
+    }
+  }
+  return table;
+}
+
+// One eye's band pixels of one window as planes: L*, a*, b* one after the other (each component n floats
+// from the last), and the display-linear green; 4n floats of a thread's scratch.
+struct EyePlanes {
+  float* lab;
+  float* green;
+  EyePlanes(float* floats, int n) : lab(floats), green(floats + 3 * n) {}
+};
+
+QUORVA_PIXEL_CLONES void linear_greens(const float* band_green, float* green, int n) {
+#pragma omp simd
+  for (int p = 0; p < n; ++p) green[p] = kernels::linear_green(band_green[p]);
+}
+
+// img points at slot 1 of the window's first band pixel: L* at 6p, green at 6p + 1, a* at 6p + 2, b* at
+// 6p + 4.
+void load_eye(const float* img, int n, EyePlanes& e, float* band_green) {
+  for (int p = 0; p < n; ++p) {
+    e.lab[p] = img[6 * p];
+    band_green[p] = img[6 * p + 1];
+    e.lab[n + p] = img[6 * p + 2];
+    e.lab[2 * n + p] = img[6 * p + 4];
+  }
+  linear_greens(band_green, e.green, n);
+}
+
+struct PairThresholds {
+  float high;
+  float low;
+  float visibility;  // the window's contrast threshold
+};
+
+QUORVA_PIXEL_CLONES int window_balance(const EyePlanes& e0, const EyePlanes& e1, const int* neighbours, int n,
+                                       PairThresholds t) {
+  const float *lab0 = e0.lab, *G0 = e0.green;
+  const float *lab1 = e1.lab, *G1 = e1.green;
+  int balance = 0;
+  for (int d = 0; d < kDirections; ++d) {
+    const int* next = neighbours + d * n;
+#pragma omp simd reduction(+ : balance)
+    for (int p = 0; p < n; ++p) {
+      const bool exists = next[p] >= 0;
+      const int q = exists ? next[p] : p;
+      const float dE0 = kernels::colour_distance(lab0 + p, lab0 + q, n);
+      const float dE1 = kernels::colour_distance(lab1 + p, lab1 + q, n);
+      const float contrast = kernels::larger_contrast(kernels::michelson_contrast(G0[p], G0[q]),
+                                                      kernels::michelson_contrast(G1[p], G1[q]));
+      const bool matched = kernels::pair_matched(dE0, dE1, t.high, t.low);
+      const bool unmatched_visible =
+          kernels::pair_unmatched(dE0, dE1, t.high, t.low) & kernels::contour_visible(t.visibility, contrast);
+      balance += exists ? (matched ? 1 : (unmatched_visible ? -1 : 0)) : 0;
+    }
+  }
+  return balance;
+}
+
+}  // namespace
+
+void run_contour_compare(int blocks, int block_size, const void* args) {
+  const auto& a = *static_cast<const ContourCompareArgs*>(args);
+  if (a.threads != block_size || a.windowsize <= 0) {
+    device::run_each_index_on_host<ContourCompareArgs, kernels::lab_compare_perlevel_cuda_kernel>(
+        blocks, block_size, &a);
+    return;
+  }
+  const std::int64_t covered = static_cast<std::int64_t>(blocks) * block_size;
+  const int windows =
+      static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(covered, a.totalthreads)));
+  const int w = a.windowsize;
+  const int n = w * w;
+  const std::vector<int> neighbours = neighbour_table(w);
+  ThreadScratch scratch(9 * static_cast<std::size_t>(n));  // two eyes' planes and the band greens
+#pragma omp parallel num_threads(scratch.threads())
+  {
+    float* const floats = scratch.of_this_thread();
+    EyePlanes e0(floats, n), e1(floats + 4 * n, n);
+    float* const band_green = floats + 8 * n;
+#pragma omp for schedule(dynamic, 4)
+    for (int i = 0; i < windows; ++i) {
+      load_eye(a.cuda_img0 + kernels::cell_offset(i, w, 0, 0), n, e0, band_green);
+      load_eye(a.cuda_img1 + kernels::cell_offset(i, w, 0, 0), n, e1, band_green);
+      const PairThresholds t{a.threshold_high, a.threshold_low, kernels::window_contrast_threshold(a, i)};
+      const int balance = window_balance(e0, e1, neighbours.data(), n, t);
+      a.cuda_result[i] = kernels::contour_flag(static_cast<float>(balance));
+    }
+  }
+}
+
+}  // namespace quorva::host_forms

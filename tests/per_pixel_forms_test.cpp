@@ -1,0 +1,212 @@
+// The host's vector forms of the per-pixel kernels and the level filter against their element forms, bit for
+// bit: on element counts that are no multiple of any vector or chunk, on launches that cover more than every
+// element, fewer than every element, and launches whose `threads` argument is not their block size. Floats an
+// element does not write keep their starting value in both forms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "device/host_backend.h"
+#include "host_forms/colour_forms.h"
+#include "kernel_catalogue.h"
+#include "support/seeded_values.h"
+
+namespace quorva {
+namespace {
+
+struct Launch {
+  int blocks;
+  int block_size;
+  int threads;  // the kernel's own block-size argument
+};
+
+// Launches over `elements`: every element and some more, about two thirds of them, and a `threads`
+// argument one below the block size (elements computed twice, others never).
+std::vector<Launch> launches_over(int elements) {
+  const int T = 64;
+  return {{elements / T + 1, T, T}, {std::max(1, elements * 2 / 3 / T), T, T}, {elements / T + 2, T, T - 1}};
+}
+
+const int kElementCounts[] = {1, 17, 1000, 3001};
+
+// Channel values an image or band can hold: whole values, fractions, the ends of the range, and values
+// outside it.
+std::vector<float> channel_values(std::size_t count, unsigned seed) {
+  std::vector<float> v = test::seeded_samples(count, seed);
+  const std::vector<float> fractions = test::seeded_floats(count, seed + 1, -3.0f, 300.0f);
+  const float specials[] = {0.0f,  255.0f, 10.0f, 11.0f,  10.3149f,
+                            -0.0f, -1.0f,  1e30f, -1e30f, std::numeric_limits<float>::infinity(),
+                            NAN};
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i % 3 == 1) v[i] = fractions[i];
+    if (i % 7 == 5) v[i] = specials[(i / 7) % std::size(specials)];
+  }
+  return v;
+}
+
+template <class Args>
+void run_both(const device::Kernel<Args>& kernel, const Args& element_args, const Args& fast_args,
+              const Launch& l) {
+  kernel.entry.element_form(l.blocks, l.block_size, &element_args);
+  device::host_form(kernel.entry)(l.blocks, l.block_size, &fast_args);
+}
+
+TEST(PerPixelForms, ColourConversionIsTheElementForm) {
+  for (int n : kElementCounts) {
+    for (const Launch& l : launches_over(n)) {
+      const std::vector<float> rgb = channel_values(3 * static_cast<std::size_t>(n), n);
+      std::vector<float> element(rgb.size(), -7.0f), fast(rgb.size(), -7.0f);
+      kernels::ColourConversionArgs a{l.threads, const_cast<float*>(rgb.data()), element.data(), n, 1};
+      kernels::ColourConversionArgs b = a;
+      b.cuda_blkout = fast.data();
+      run_both(catalogue::RGB2XYZ, a, b, l);
+      ASSERT_TRUE(test::same_floats(element, fast)) << "to XYZ, " << n << " pixels";
+
+      // To Lab in place, from the XYZ just made and from values across the companding function's range.
+      std::vector<float> xyz = test::seeded_floats(rgb.size(), n, -0.1f, 1.2f);
+      for (std::size_t k = 0; k < xyz.size(); k += 5) xyz[k] = element[k];
+      std::vector<float> in_place_element = xyz, in_place_fast = xyz;
+      a = {l.threads, in_place_element.data(), in_place_element.data(), n, 1};
+      b = {l.threads, in_place_fast.data(), in_place_fast.data(), n, 1};
+      run_both(catalogue::XYZ2LAB, a, b, l);
+      ASSERT_TRUE(test::same_floats(in_place_element, in_place_fast)) << "to Lab, " << n << " pixels";
+    }
+  }
+}
+
+TEST(PerPixelForms, BandLabIsTheElementForm) {
+  for (int n : kElementCounts) {
+    for (const Launch& l : launches_over(n)) {
+      std::vector<float> element = channel_values(6 * static_cast<std::size_t>(n), 2 * n);
+      std::vector<float> fast = element;
+      const kernels::BandLabArgs a{l.threads, element.data(), element.data() + 1, n};
+      const kernels::BandLabArgs b{l.threads, fast.data(), fast.data() + 1, n};
+      run_both(catalogue::BandLab, a, b, l);
+      ASSERT_TRUE(test::same_floats(element, fast)) << n << " band pixels";
+    }
+  }
+}
+
+TEST(PerPixelForms, TheSrgbTableIsTheElementFormsFunction) {
+  for (int k = 0; k < 256; ++k) {
+    const float c = static_cast<float>(k);
+    EXPECT_EQ(kernels::linearise_srgb(c), host_forms::srgb_table()[k]) << k;
+  }
+}
+
+// Band cells of `windows` windows of w × w for one eye, relative to slot 1: L* at 6p, green at 6p + 1, a* at
+// 6p + 2, b* at 6p + 4. Neighbouring pixels differ by colour steps up to `step`, and some greens are 0 (a
+// contrast that is not a number when both are).
+std::vector<float> band_cells(int windows, int w, unsigned seed, float step) {
+  const std::size_t pixels = static_cast<std::size_t>(windows) * w * w;
+  std::vector<float> cells = test::seeded_floats(6 * pixels + 1, seed, 0.0f, step);
+  const std::vector<float> greens = test::seeded_floats(pixels, seed + 1, 0.0f, 255.0f);
+  for (std::size_t p = 0; p < pixels; ++p) cells[6 * p + 2] = p % 5 == 0 ? 0.0f : greens[p];
+  return cells;
+}
+
+struct CompareCase {
+  int w;
+  int windows;
+};
+
+class ContourCompareFormTest : public testing::TestWithParam<CompareCase> {};
+
+TEST_P(ContourCompareFormTest, FlagsTheElementFormsWindows) {
+  const CompareCase c = GetParam();
+  // Steps around the thresholds in both eyes; in every third window the second eye is nearly flat, so that
+  // unmatched pairs win there.
+  std::vector<float> cells0 = band_cells(c.windows, c.w, c.w, 9.0f);
+  std::vector<float> cells1 = band_cells(c.windows, c.w, c.w + 50, 9.0f);
+  const std::vector<float> flat = band_cells(c.windows, c.w, c.w + 90, 1.0f);
+  const std::size_t window_floats = 6 * static_cast<std::size_t>(c.w) * c.w;
+  for (int i = 0; i < c.windows; i += 3) {
+    std::copy_n(flat.begin() + i * window_floats, window_floats, cells1.begin() + i * window_floats);
+  }
+  std::vector<float> lum0 = test::seeded_floats(c.windows, 3, -0.4f, 2.5f);
+  std::vector<float> lum1 = test::seeded_floats(c.windows, 4, -0.4f, 2.5f);
+  int flagged = 0;
+  for (const Launch& l : launches_over(c.windows)) {
+    std::vector<float> element(c.windows, -7.0f), fast(c.windows, -7.0f);
+    kernels::ContourCompareArgs a{
+        l.threads,         7.0f,           2.3f, lum0.data(), lum1.data(), cells0.data() + 1,
+        cells1.data() + 1, element.data(), c.w,  c.windows};
+    kernels::ContourCompareArgs b = a;
+    b.cuda_result = fast.data();
+    run_both(catalogue::CompareLevel, a, b, l);
+    ASSERT_TRUE(test::same_floats(element, fast)) << "w " << c.w << ", " << c.windows << " windows";
+    flagged += static_cast<int>(std::count(element.begin(), element.end(), 255.0f));
+  }
+  EXPECT_GT(flagged, 0) << "the case should flag some windows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ContourCompareFormTest,
+                         testing::Values(CompareCase{3, 37}, CompareCase{5, 70}, CompareCase{11, 29},
+                                         CompareCase{23, 19}));
+
+struct ImageCase {
+  int W;
+  int clos;
+  int rows;
+  int ox;
+  int oy;
+};
+
+class AdaptationLuminanceFormTest : public testing::TestWithParam<ImageCase> {};
+
+TEST_P(AdaptationLuminanceFormTest, GivesTheElementFormsLuminances) {
+  const ImageCase c = GetParam();
+  const std::vector<float> image =
+      test::seeded_floats(static_cast<std::size_t>(c.clos) * c.rows * 3, c.W, 0, 255);
+  const int x = c.clos / c.W, y = c.rows / c.W;  // with an offset, the last windows reach past the image
+  for (const Launch& l : launches_over(x * y)) {
+    std::vector<float> element(x * y + 1, -7.0f), fast(x * y + 1, -7.0f);
+    const kernels::AdaptationLuminanceArgs a{
+        l.threads, 250.0f, c.oy * c.W + c.ox, const_cast<float*>(image.data()), element.data(), c.W, x, y,
+        c.clos,    c.rows};
+    kernels::AdaptationLuminanceArgs b = a;
+    b.cuda_averagelum = fast.data();
+    run_both(catalogue::AdaptationLuminance, a, b, l);
+    ASSERT_TRUE(test::same_floats(element, fast)) << "W " << c.W;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, AdaptationLuminanceFormTest,
+                         testing::Values(ImageCase{3, 10, 7, 0, 0}, ImageCase{3, 100, 70, 2, 1},
+                                         ImageCase{9, 29, 20, 4, 8}, ImageCase{21, 200, 90, 10, 3},
+                                         ImageCase{43, 90, 50, 21, 21}));
+
+struct FilterCase {
+  int W;
+  int w;
+  int windows;
+};
+
+class LevelFilterFormTest : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(LevelFilterFormTest, WritesTheElementFormsLevelSpectra) {
+  const FilterCase c = GetParam();
+  const std::size_t source_floats = static_cast<std::size_t>(c.windows) * c.W * c.W * 6;
+  const std::vector<float> start = test::seeded_floats(
+      source_floats + static_cast<std::size_t>(c.windows) * c.w * c.w * 6, c.W, -9e3f, 9e3f);
+  std::vector<float> filter = test::seeded_floats(static_cast<std::size_t>(c.W) * c.W, c.w, 0.0f, 1.0f);
+  for (const Launch& l : launches_over(c.windows)) {
+    std::vector<float> element = start, fast = start;
+    const kernels::LevelFilterArgs a{
+        l.threads, element.data(), static_cast<int>(source_floats), filter.data(), c.W, c.w, c.windows};
+    kernels::LevelFilterArgs b = a;
+    b.cuda_rgbpyr = fast.data();
+    run_both(catalogue::FilterLevels, a, b, l);
+    ASSERT_TRUE(test::same_floats(element, fast)) << "W " << c.W << ", w " << c.w;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelFilterFormTest,
+                         testing::Values(FilterCase{9, 3, 70}, FilterCase{9, 9, 17}, FilterCase{21, 11, 23},
+                                         FilterCase{43, 23, 7}, FilterCase{43, 1, 5}));
+
+}  // namespace
+}  // namespace quorva
