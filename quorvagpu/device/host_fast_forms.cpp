@@ -4,6 +4,7 @@
 
 #include "host_forms/fourier_batch_forms.h"
 #include "host_forms/lumcolor_batch_form.h"
+#include "host_forms/separable_fourier_forms.h"
 #include "kernels/kernel_list.h"
 
 namespace quorva::device {
@@ -19,6 +20,10 @@ std::array<HostFastForm, kernels::kKernelCount> fast_form_table() {
   add(KernelId::CompareLumColor, {host_forms::run_lumcolor_windows});
   add(KernelId::FourierLevel0, {host_forms::run_forward_transform, host_forms::run_forward_transforms});
   add(KernelId::InverseLevels, {host_forms::run_inverse_transform});
+  add(KernelId::SeparableForwardRows, {host_forms::run_separable_forward_rows});
+  add(KernelId::SeparableForwardColumns, {host_forms::run_separable_forward_columns});
+  add(KernelId::SeparableInverseColumns, {host_forms::run_separable_inverse_columns});
+  add(KernelId::SeparableInverseRows, {host_forms::run_separable_inverse_rows});
   return table;
 }
 
