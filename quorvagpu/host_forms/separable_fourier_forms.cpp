@@ -1,6 +1,7 @@
 #include "host_forms/separable_fourier_forms.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "device/host_launch_loop.h"
@@ -50,27 +51,24 @@ QUORVA_LANE_CLONES void twiddle_sums(const float* operands, int terms, const Twi
 // ([n][k][lane]): position 0, then the sum and the difference of n and size − n, then the middle position.
 // Returns the number of terms.
 template <int K>
-int fold_operands(const float* raw, int size, float* operands) {
-  const auto value = [&](int n, int k, int lane) { return raw[(n * K + k) * kLanes + lane]; };
-  const auto term = [&](int e, int k, int lane) -> float* {
-    return operands + ((e * 2 * K) + k) * kLanes + lane;
-  };
+QUORVA_LANE_CLONES int fold_operands(const float* raw, int size, float* operands) {
   int e = 0;
   const auto unpaired = [&](int n) {
     for (int k = 0; k < K; ++k) {
-      for (int lane = 0; lane < kLanes; ++lane) *term(e, k, lane) = *term(e, K + k, lane) = value(n, k, lane);
+      const Lanes v = load_lanes(raw + (n * K + k) * kLanes);
+      store_lanes(operands + (e * 2 * K + k) * kLanes, v);
+      store_lanes(operands + (e * 2 * K + K + k) * kLanes, v);
     }
     ++e;
   };
   unpaired(0);
-  for (int n = 1; n < size - n; ++n) {
+  for (int n = 1; n < size - n; ++n, ++e) {
     for (int k = 0; k < K; ++k) {
-      for (int lane = 0; lane < kLanes; ++lane) {
-        *term(e, k, lane) = value(n, k, lane) + value(size - n, k, lane);
-        *term(e, K + k, lane) = value(n, k, lane) - value(size - n, k, lane);
-      }
+      const Lanes first = load_lanes(raw + (n * K + k) * kLanes);
+      const Lanes second = load_lanes(raw + ((size - n) * K + k) * kLanes);
+      store_lanes(operands + (e * 2 * K + k) * kLanes, first + second);
+      store_lanes(operands + (e * 2 * K + K + k) * kLanes, first - second);
     }
-    ++e;
   }
   if (size % 2 == 0) unpaired(size / 2);
   return e;
@@ -113,8 +111,8 @@ int launch_windows(int blocks, int block_size, int xthreads, int ythreads) {
   return static_cast<int>(std::min<long long>(covered, static_cast<long long>(xthreads) * ythreads));
 }
 
-// Calls body(first window, windows, scratch) for every group of kLanes windows, spread over the cores; each
-// thread has its own scratch of `scratch_floats`.
+// Calls body(first window, scratch) for every group of kLanes windows, spread over the cores; each thread
+// has its own scratch of `scratch_floats`.
 template <class Body>
 void each_window_group(int windows, std::size_t scratch_floats, const Body& body) {
   const int groups = (windows + kLanes - 1) / kLanes;
@@ -122,7 +120,38 @@ void each_window_group(int windows, std::size_t scratch_floats, const Body& body
   {
     std::vector<float> scratch(scratch_floats);
 #pragma omp for schedule(dynamic, 1)
-    for (int group = 0; group < groups; ++group) body(group * kLanes, windows, scratch.data());
+    for (int group = 0; group < groups; ++group) body(group * kLanes, scratch.data());
+  }
+}
+
+// Windows first … first + kLanes − 1 of one float of a scratch plane, which lie side by side; lanes of
+// windows beyond `windows` read 0 and are not written.
+void load_scratch(const float* plane, int first, int windows, float* lanes) {
+  for (int lane = 0; lane < kLanes; ++lane) lanes[lane] = first + lane < windows ? plane[first + lane] : 0.0f;
+}
+
+void store_scratch(const float* lanes, int first, int windows, float* plane) {
+  std::memcpy(plane + first, lanes, std::min(kLanes, windows - first) * sizeof(float));
+}
+
+// Fills `raw` ([c][channel][lane]) with row r of windows first … first + kLanes − 1.
+void gather_row(const kernels::SeparableForwardRowsArgs& a, const kernels::WindowOrigin* origins, int r,
+                float* raw) {
+  const int W = a.windowsize;
+  for (int lane = 0; lane < kLanes; ++lane) {
+    const kernels::WindowOrigin o = origins[lane];
+    const int y = o.top + r;
+    if (o.left + W <= a.xsamples && y < a.ysamples) {
+      const float* row = a.cuda_rgb + (static_cast<std::size_t>(y) * a.xsamples + o.left) * 3;
+      for (int n = 0; n < 3 * W; ++n) raw[n * kLanes + lane] = row[n];
+      continue;
+    }
+    for (int c = 0; c < W; ++c) {
+      for (int ch = 0; ch < 3; ++ch) {
+        raw[(c * 3 + ch) * kLanes + lane] =
+            kernels::sample_or_zero(a.cuda_rgb, o.left + c, y, ch, a.xsamples, a.ysamples);
+      }
+    }
   }
 }
 
@@ -139,30 +168,24 @@ void run_separable_forward_rows(int blocks, int block_size, const void* args) {
   const int n = a.half + 1;
   const int windows = launch_windows(blocks, block_size, a.xthreads, a.ythreads);
   if (W <= 0 || windows <= 0) return;
+  const int plane = a.xthreads * a.ythreads;
   const TwiddleTable table = axis_twiddle_table(W, -kernels::kTwoPi);
   const std::size_t raw_floats = static_cast<std::size_t>(W) * 3 * kLanes;
-  each_window_group(windows, 3 * raw_floats, [&](int first, int windows, float* scratch) {
+  each_window_group(windows, 3 * raw_floats, [&](int first, float* scratch) {
     float* raw = scratch;
     float* operands = scratch + raw_floats;
+    kernels::WindowOrigin origins[kLanes];
+    for (int lane = 0; lane < kLanes; ++lane)
+      origins[lane] = kernels::window_origin(std::min(first + lane, windows - 1), a.rgb_start, W, a.xthreads);
     for (int r = 0; r < W; ++r) {
-      for (int lane = 0; lane < kLanes; ++lane) {
-        const int i = std::min(first + lane, windows - 1);
-        const kernels::WindowOrigin o = kernels::window_origin(i, a.rgb_start, W, a.xthreads);
-        for (int c = 0; c < W; ++c) {
-          for (int ch = 0; ch < 3; ++ch) {
-            raw[(c * 3 + ch) * kLanes + lane] =
-                kernels::sample_or_zero(a.cuda_rgb, o.left + c, o.top + r, ch, a.xsamples, a.ysamples);
-          }
-        }
-      }
+      gather_row(a, origins, r, raw);
       const int terms = fold_operands<3>(raw, W, operands);
       each_frequency<3>(operands, terms, table->data(), W, n, [&](int j, const float* re, const float* im) {
-        for (int lane = 0; lane < kLanes && first + lane < windows; ++lane) {
-          float* out = a.cuda_rows + (((first + lane) * W + r) * n + j) * 6;
-          for (int ch = 0; ch < 3; ++ch) {
-            out[2 * ch] = re[ch * kLanes + lane];
-            out[2 * ch + 1] = im[ch * kLanes + lane];
-          }
+        for (int ch = 0; ch < 3; ++ch) {
+          store_scratch(re + ch * kLanes, first, windows,
+                        a.cuda_rows + kernels::scratch_index(r * n + j, 2 * ch, 0, plane));
+          store_scratch(im + ch * kLanes, first, windows,
+                        a.cuda_rows + kernels::scratch_index(r * n + j, 2 * ch + 1, 0, plane));
         }
       });
     }
@@ -180,17 +203,17 @@ void run_separable_forward_columns(int blocks, int block_size, const void* args)
   const int n = a.half + 1;
   const int windows = launch_windows(blocks, block_size, a.xthreads, a.ythreads);
   if (W <= 0 || windows <= 0) return;
+  const int plane = a.xthreads * a.ythreads;
   const TwiddleTable table = axis_twiddle_table(W, -kernels::kTwoPi);
   const std::size_t raw_floats = static_cast<std::size_t>(W) * 6 * kLanes;
-  each_window_group(windows, 3 * raw_floats, [&](int first, int windows, float* scratch) {
+  each_window_group(windows, 3 * raw_floats, [&](int first, float* scratch) {
     float* raw = scratch;
     float* operands = scratch + raw_floats;
     for (int j = 0; j < n; ++j) {
-      for (int lane = 0; lane < kLanes; ++lane) {
-        const int i = std::min(first + lane, windows - 1);
-        for (int r = 0; r < W; ++r) {
-          const float* cell = a.cuda_rows + ((i * W + r) * n + j) * 6;
-          for (int k = 0; k < 6; ++k) raw[(r * 6 + k) * kLanes + lane] = cell[k];
+      for (int r = 0; r < W; ++r) {
+        for (int k = 0; k < 6; ++k) {
+          load_scratch(a.cuda_rows + kernels::scratch_index(r * n + j, k, 0, plane), first, windows,
+                       raw + (r * 6 + k) * kLanes);
         }
       }
       const int terms = fold_operands<6>(raw, W, operands);
@@ -218,9 +241,10 @@ void run_separable_inverse_columns(int blocks, int block_size, const void* args)
   const int n = w / 2 + 1;
   const int windows = launch_windows(blocks, block_size, a.xthreads, a.ythreads);
   if (w <= 0 || windows <= 0) return;
+  const int plane = a.xthreads * a.ythreads;
   const TwiddleTable table = axis_twiddle_table(w, kernels::kTwoPi);
   const std::size_t raw_floats = static_cast<std::size_t>(w) * 6 * kLanes;
-  each_window_group(windows, 3 * raw_floats, [&](int first, int windows, float* scratch) {
+  each_window_group(windows, 3 * raw_floats, [&](int first, float* scratch) {
     float* raw = scratch;
     float* operands = scratch + raw_floats;
     for (int s = 0; s < n; ++s) {
@@ -233,12 +257,25 @@ void run_separable_inverse_columns(int blocks, int block_size, const void* args)
       }
       const int terms = fold_operands<6>(raw, w, operands);
       each_frequency<6>(operands, terms, table->data(), w, n, [&](int q, const float* cs, const float* sn) {
-        for (int lane = 0; lane < kLanes && first + lane < windows; ++lane) {
-          float cos_sums[6], sin_sums[6];
-          lane_values<6>(cs, lane, cos_sums);
-          lane_values<6>(sn, lane, sin_sums);
-          kernels::store_inverse_columns(a.cuda_columns + (first + lane) * w * n * 6, w, q, s, cos_sums,
-                                         sin_sums);
+        // Rows ±q of every channel, as store_inverse_columns writes them, a plane at a time.
+        const int qn = kernels::negative_frequency(q, w);
+        float values[2][6][kLanes];
+        for (int lane = 0; lane < kLanes; ++lane) {
+          for (int ch = 0; ch < 3; ++ch) {
+            const kernels::ComplexPair pair =
+                kernels::combine_folded(cs[2 * ch * kLanes + lane], cs[(2 * ch + 1) * kLanes + lane],
+                                        sn[2 * ch * kLanes + lane], sn[(2 * ch + 1) * kLanes + lane]);
+            for (int part = 0; part < 2; ++part) {
+              values[0][2 * ch + part][lane] = pair.plus[part];
+              values[1][2 * ch + part][lane] = pair.minus[part];
+            }
+          }
+        }
+        for (int minus = 0; minus < (qn != q ? 2 : 1); ++minus) {
+          for (int k = 0; k < 6; ++k) {
+            store_scratch(values[minus][k], first, windows,
+                          a.cuda_columns + kernels::scratch_index((minus ? qn : q) * n + s, k, 0, plane));
+          }
         }
       });
     }
@@ -256,34 +293,37 @@ void run_separable_inverse_rows(int blocks, int block_size, const void* args) {
   const int n = w / 2 + 1;
   const int windows = launch_windows(blocks, block_size, a.xthreads, a.ythreads);
   if (w <= 0 || windows <= 0) return;
+  const int plane = a.xthreads * a.ythreads;
   const TwiddleTable table = axis_twiddle_table(w, kernels::kTwoPi);
-  each_window_group(
-      windows, static_cast<std::size_t>(n) * 6 * kLanes, [&](int first, int windows, float* operands) {
-        for (int q = 0; q < w; ++q) {
-          // Term s: the weighted real parts (cosine operands), then the weighted imaginary parts (sine
-          // operands).
+  each_window_group(windows, static_cast<std::size_t>(n) * 6 * kLanes, [&](int first, float* operands) {
+    for (int q = 0; q < w; ++q) {
+      // Term s: the weighted real parts (cosine operands), then the weighted imaginary parts (sine operands).
+      for (int s = 0; s < n; ++s) {
+        const float weight = kernels::column_weight(s, w);
+        for (int ch = 0; ch < 3; ++ch) {
+          float* re = operands + (s * 6 + ch) * kLanes;
+          float* im = operands + (s * 6 + 3 + ch) * kLanes;
+          load_scratch(a.cuda_columns + kernels::scratch_index(q * n + s, 2 * ch, 0, plane), first, windows,
+                       re);
+          load_scratch(a.cuda_columns + kernels::scratch_index(q * n + s, 2 * ch + 1, 0, plane), first,
+                       windows, im);
           for (int lane = 0; lane < kLanes; ++lane) {
-            const int i = std::min(first + lane, windows - 1);
-            const float* row = a.cuda_columns + (i * w + q) * n * 6;
-            for (int s = 0; s < n; ++s) {
-              const float weight = kernels::column_weight(s, w);
-              for (int ch = 0; ch < 3; ++ch) {
-                operands[(s * 6 + ch) * kLanes + lane] = row[s * 6 + 2 * ch] * weight;
-                operands[(s * 6 + 3 + ch) * kLanes + lane] = row[s * 6 + 2 * ch + 1] * weight;
-              }
-            }
+            re[lane] *= weight;
+            im[lane] *= weight;
           }
-          each_frequency<3>(operands, n, table->data(), w, n, [&](int p, const float* re, const float* im) {
-            for (int lane = 0; lane < kLanes && first + lane < windows; ++lane) {
-              float real[3], imaginary[3];
-              lane_values<3>(re, lane, real);
-              lane_values<3>(im, lane, imaginary);
-              kernels::store_band_pixels(a.cuda_rgb + (first + lane) * w * w * 6, w, a.orig_windowsize, q, p,
-                                         real, imaginary);
-            }
-          });
+        }
+      }
+      each_frequency<3>(operands, n, table->data(), w, n, [&](int p, const float* re, const float* im) {
+        for (int lane = 0; lane < kLanes && first + lane < windows; ++lane) {
+          float real[3], imaginary[3];
+          lane_values<3>(re, lane, real);
+          lane_values<3>(im, lane, imaginary);
+          kernels::store_band_pixels(a.cuda_rgb + (first + lane) * w * w * 6, w, a.orig_windowsize, q, p,
+                                     real, imaginary);
         }
       });
+    }
+  });
 }
 
 }  // namespace quorva::host_forms

@@ -3,11 +3,11 @@
 // One element per window i of the grid (column i mod xthreads, row i div xthreads):
 // - separable_forward_rows: for every row r of the window and column frequency j = 0 … m, the row's
 //   coefficient Σ_c x(r, c)·e^(−2πi′jc/W), red, green and blue, into a scratch plane, six floats per
-//   (row, frequency) at ((i·W + r)·(m + 1) + j)·6;
+//   (row, frequency);
 // - separable_forward_columns: from those, every frequency −m … m along both axes (the ones the used levels
 //   keep), written to the window spectra at cell ((i·W + v)·W + u)·6 as fourier_pyr_level0 writes them;
 // - separable_inverse_columns: a level spectrum along its rows' axis, for the column frequencies s = 0 … w/2,
-//   into a scratch plane at ((i·w + q)·(w/2 + 1) + s)·6;
+//   into a scratch plane;
 // - separable_inverse_rows: from those, the band image, scaled by 1/W² and clamped, red, green and blue in
 //   slots 0, 2, 4 of cell ((i·w + q)·w + p)·6, as Inv_fourier_pyr_levels writes it.
 // The spectrum of a real image is conjugate-symmetric, F(−v, −u) = conj F(v, u): only the non-negative
@@ -75,16 +75,23 @@ QUORVA_KERNEL_BODY ComplexPair combine_folded(float cos_re, float cos_im, float 
   return {{cos_re - sin_im, cos_im + sin_re}, {cos_re + sin_im, cos_im - sin_re}};
 }
 
-// Writes one six-float cell: the sums for +k or −k of the three channels, conjugated or not.
-QUORVA_KERNEL_BODY void store_cell(float* cell, const float cos_sums[6], const float sin_sums[6], bool minus,
-                                   bool conjugate) {
+// Writes one cell of six floats `stride` apart: the sums for +k or −k of the three channels, conjugated or
+// not.
+QUORVA_KERNEL_BODY void store_cell(float* cell, int stride, const float cos_sums[6], const float sin_sums[6],
+                                   bool minus, bool conjugate) {
   for (int ch = 0; ch < 3; ++ch) {
     const ComplexPair pair =
         combine_folded(cos_sums[2 * ch], cos_sums[2 * ch + 1], sin_sums[2 * ch], sin_sums[2 * ch + 1]);
     const float* value = minus ? pair.minus : pair.plus;
-    cell[2 * ch] = value[0];
-    cell[2 * ch + 1] = conjugate ? -value[1] : value[1];
+    cell[2 * ch * stride] = value[0];
+    cell[(2 * ch + 1) * stride] = conjugate ? -value[1] : value[1];
   }
+}
+
+// The scratch planes hold float k of entry e of window i at (e · 6 + k) · windows + i: neighbouring windows
+// side by side, so that the passes read and write them a vector at a time.
+QUORVA_KERNEL_BODY int scratch_index(int entry, int k, int i, int windows) {
+  return (entry * 6 + k) * windows + i;
 }
 
 // Frequency (v, j) of a window's W × W spectrum and its partners (−v, j), (−v, −j) = conj (v, j) and
@@ -93,21 +100,22 @@ QUORVA_KERNEL_BODY void store_forward_frequencies(float* spectrum, int W, int v,
                                                   const float cos_sums[6], const float sin_sums[6]) {
   const int vn = negative_frequency(v, W);
   const int jn = negative_frequency(j, W);
-  store_cell(spectrum + (v * W + j) * 6, cos_sums, sin_sums, false, false);
-  if (vn != v) store_cell(spectrum + (vn * W + j) * 6, cos_sums, sin_sums, true, false);
+  store_cell(spectrum + (v * W + j) * 6, 1, cos_sums, sin_sums, false, false);
+  if (vn != v) store_cell(spectrum + (vn * W + j) * 6, 1, cos_sums, sin_sums, true, false);
   if (jn != j) {
-    store_cell(spectrum + (vn * W + jn) * 6, cos_sums, sin_sums, false, true);
-    if (vn != v) store_cell(spectrum + (v * W + jn) * 6, cos_sums, sin_sums, true, true);
+    store_cell(spectrum + (vn * W + jn) * 6, 1, cos_sums, sin_sums, false, true);
+    if (vn != v) store_cell(spectrum + (v * W + jn) * 6, 1, cos_sums, sin_sums, true, true);
   }
 }
 
-// H(q, s) and H(−q, s) of a window's scratch plane (w rows of w/2 + 1 columns).
-QUORVA_KERNEL_BODY void store_inverse_columns(float* columns, int w, int q, int s, const float cos_sums[6],
-                                              const float sin_sums[6]) {
+// H(q, s) and H(−q, s) of window i in the scratch plane (w rows of w/2 + 1 columns per window).
+QUORVA_KERNEL_BODY void store_inverse_columns(float* columns, int w, int i, int windows, int q, int s,
+                                              const float cos_sums[6], const float sin_sums[6]) {
   const int n = w / 2 + 1;
   const int qn = negative_frequency(q, w);
-  store_cell(columns + (q * n + s) * 6, cos_sums, sin_sums, false, false);
-  if (qn != q) store_cell(columns + (qn * n + s) * 6, cos_sums, sin_sums, true, false);
+  store_cell(columns + scratch_index(q * n + s, 0, i, windows), windows, cos_sums, sin_sums, false, false);
+  if (qn != q)
+    store_cell(columns + scratch_index(qn * n + s, 0, i, windows), windows, cos_sums, sin_sums, true, false);
 }
 
 // Band pixels (q, p) = R − I and (q, −p) = R + I of a window's w × w band image, scaled and clamped, from the
@@ -124,8 +132,8 @@ QUORVA_KERNEL_BODY void store_band_pixels(float* band, int w, int orig_windowsiz
 
 struct SeparableForwardRowsArgs {
   int threads;
-  float* cuda_rgb;   // the float colour image
-  float* cuda_rows;  // scratch: W · (half + 1) · 6 floats per window
+  float* cuda_rgb;  // the float colour image
+  float* cuda_rows;  // scratch: W · (half + 1) · 6 floats per window, at scratch_index(r · (half + 1) + j, …)
   int rgb_start;
   int windowsize;
   int half;  // m: the highest column frequency the used levels keep, at most (W − 1)/2
@@ -161,10 +169,10 @@ QUORVA_KERNEL_BODY void forward_rows_window(int i, const SeparableForwardRowsArg
       float re[3], im[3];
       folded_axis_sums<3>(
           W, pixel, [&](int c) { return twiddles(j, c); }, re, im);
-      float* out = a.cuda_rows + ((i * W + r) * n + j) * 6;
+      const int windows = a.xthreads * a.ythreads;
       for (int ch = 0; ch < 3; ++ch) {
-        out[2 * ch] = re[ch];
-        out[2 * ch + 1] = im[ch];
+        a.cuda_rows[scratch_index(r * n + j, 2 * ch, i, windows)] = re[ch];
+        a.cuda_rows[scratch_index(r * n + j, 2 * ch + 1, i, windows)] = im[ch];
       }
     }
   }
@@ -194,8 +202,8 @@ QUORVA_KERNEL_BODY void forward_columns_window(int i, const SeparableForwardColu
   const int n = a.half + 1;
   for (int j = 0; j < n; ++j) {
     const auto row = [&](int r, float out[6]) {
-      const float* cell = a.cuda_rows + ((i * W + r) * n + j) * 6;
-      for (int k = 0; k < 6; ++k) out[k] = cell[k];
+      for (int k = 0; k < 6; ++k)
+        out[k] = a.cuda_rows[scratch_index(r * n + j, k, i, a.xthreads * a.ythreads)];
     };
     for (int v = 0; v < n; ++v) {
       float cos_sums[6], sin_sums[6];
@@ -215,9 +223,10 @@ QUORVA_KERNEL_BODY void separable_forward_columns(int block, int thread,
 
 struct SeparableInverseColumnsArgs {
   int threads;
-  float* cuda_rgbpyr;   // the level's spectra
-  float* cuda_columns;  // scratch: w · (w/2 + 1) · 6 floats per window
-  int windowsize;       // w
+  float* cuda_rgbpyr;  // the level's spectra
+  float*
+      cuda_columns;  // scratch: w · (w/2 + 1) · 6 floats per window, at scratch_index(q · (w/2 + 1) + s, …)
+  int windowsize;  // w
   int xthreads;
   int ythreads;
 };
@@ -240,7 +249,7 @@ QUORVA_KERNEL_BODY void inverse_columns_window(int i, const SeparableInverseColu
       float cos_sums[6], sin_sums[6];
       folded_axis_sums<6>(
           w, frequency, [&](int t) { return twiddles(q, t); }, cos_sums, sin_sums);
-      store_inverse_columns(a.cuda_columns + i * w * n * 6, w, q, s, cos_sums, sin_sums);
+      store_inverse_columns(a.cuda_columns, w, i, a.xthreads * a.ythreads, q, s, cos_sums, sin_sums);
     }
   }
 }
@@ -273,15 +282,16 @@ QUORVA_KERNEL_BODY void inverse_rows_window(int i, const SeparableInverseRowsArg
   const int w = a.windowsize;
   const int n = w / 2 + 1;
   for (int q = 0; q < w; ++q) {
-    const float* row = a.cuda_columns + (i * w + q) * n * 6;
+    const int windows = a.xthreads * a.ythreads;
     for (int p = 0; p < n; ++p) {
       float real[3] = {0, 0, 0}, imaginary[3] = {0, 0, 0};
       for (int s = 0; s < n; ++s) {
         const Twiddle t = twiddles(p, s);
         const float weight = column_weight(s, w);
         for (int ch = 0; ch < 3; ++ch) {
-          real[ch] += (row[s * 6 + 2 * ch] * weight) * t.cosine;
-          imaginary[ch] += (row[s * 6 + 2 * ch + 1] * weight) * t.sine;
+          real[ch] += (a.cuda_columns[scratch_index(q * n + s, 2 * ch, i, windows)] * weight) * t.cosine;
+          imaginary[ch] +=
+              (a.cuda_columns[scratch_index(q * n + s, 2 * ch + 1, i, windows)] * weight) * t.sine;
         }
       }
       store_band_pixels(a.cuda_rgb + i * w * w * 6, w, a.orig_windowsize, q, p, real, imaginary);
