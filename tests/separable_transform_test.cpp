@@ -93,7 +93,9 @@ TEST_P(SeparableForwardTest, GivesTheExactSpectrumOfEveryUsedFrequency) {
     for (int v = 0; v < W; ++v) {
       for (int u = 0; u < W; ++u) {
         const bool kept = std::count(used.begin(), used.end(), v) && std::count(used.begin(), used.end(), u);
-        if (!kept) ASSERT_EQ(element[((i * W + v) * W + u) * 6], -1.0f) << v << " " << u;
+        if (!kept) {
+          ASSERT_EQ(element[((i * W + v) * W + u) * 6], -1.0f) << v << " " << u;
+        }
       }
     }
   }
