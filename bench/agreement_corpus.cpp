@@ -189,7 +189,7 @@ struct Conditions {
 std::vector<CorpusPair> test_pairs() {
   std::vector<CorpusPair> pairs;
   const auto add = [&](std::string name, int clos, int rows, Image a, Image b, int d) {
-    CorpusPair pair{std::move(name), clos, rows, std::move(a), std::move(b), d};
+    CorpusPair pair{std::move(name), "test scene", clos, rows, std::move(a), std::move(b), d};
     pairs.push_back(std::move(pair));
   };
   const Image patterned = from_rgb(test::patterned_image(120, 160, 4));
@@ -224,14 +224,15 @@ std::vector<CorpusPair> generated_pairs(int count) {
                                    {960, 1.0f, 80.0f},
                                    {1280, 0.8f, 300.0f},
                                    {1920, 1.0f, 160.0f}};
-  const char* const faults[] = {"identical", "shifted", "cast", "blurred", "spots", "stripes"};
+  const char* const faults[] = {"identical", "shifted", "cast",      "blurred",
+                                "spots",     "stripes", "faint bar", "noise"};
   std::vector<CorpusPair> pairs;
   std::mt19937 random(20261212);
   for (int n = 0; n < count; ++n) {
     const Size size = sizes[n % 4];
     const Conditions view = conditions[(n / 4) % 5];
     const bool photograph = (n / 20) % 2 == 1;
-    const int fault = (n / 40) % 6;
+    const int fault = (n / 40) % 8;
     CorpusPair pair;
     pair.clos = size.clos;
     pair.rows = size.rows;
@@ -265,9 +266,31 @@ std::vector<CorpusPair> generated_pairs(int count) {
                               1 + static_cast<int>(random() % 4), 0.05 + 0.3 * unit(random));
         break;
       }
+      case 6: {
+        // A vertical bar a little darker or brighter than what it covers: contours near visibility.
+        const int width = 2 + static_cast<int>(random() % 5), height = 10 + static_cast<int>(random() % 30);
+        const int x0 = static_cast<int>(random() % (size.clos - width)),
+                  y0 = static_cast<int>(random() % (size.rows - height));
+        const double factor = (random() % 2 == 0 ? 1.0 : -1.0) * (0.03 + 0.3 * unit(random));
+        for (int y = y0; y < y0 + height; ++y) {
+          for (int x = x0; x < x0 + width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+              float& v = second[(static_cast<std::size_t>(y) * size.clos + x) * 3 + c];
+              v = sample(v * (1.0 + factor));
+            }
+          }
+        }
+        break;
+      }
+      case 7: {
+        std::normal_distribution<double> noise(0.0, 2.0 + 10.0 * unit(random));
+        for (float& v : second) v = sample(v + noise(random));
+        break;
+      }
       default:
         break;
     }
+    pair.kind = faults[fault];
     pair.image1 = std::move(second);
     pair.name = std::string(photograph ? "photo" : "texture") + " " + faults[fault] +
                 (fault == 1 ? " " + std::to_string(disparity) + "px" : "") + " " + std::to_string(size.clos) +

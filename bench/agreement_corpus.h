@@ -9,7 +9,8 @@ namespace quorva::bench {
 
 struct CorpusPair {
   std::string name;
-  int clos = 0;  // width as the library sees it (portrait or not, it does not matter to the checks)
+  std::string kind;  // what the second eye has: "identical", "shifted", "cast", …
+  int clos = 0;      // width as the library sees it (portrait or not, it does not matter to the checks)
   int rows = 0;
   std::vector<float> image0;  // float colour images with whole-number samples, as the program makes them
   std::vector<float> image1;
@@ -22,7 +23,8 @@ struct CorpusPair {
 std::vector<CorpusPair> test_pairs();
 
 // `count` generated pairs, the same ones on every run: textures and photograph-like noise, seen by the
-// second eye shifted by 0–8 pixels, with a colour cast, blurred, or with spots or stripes of its own.
+// second eye shifted by 0–8 pixels, with a colour cast, blurred, with spots or stripes of its own, with a bar
+// of a contrast near the visibility threshold, or with sensor noise.
 std::vector<CorpusPair> generated_pairs(int count);
 
 }  // namespace quorva::bench

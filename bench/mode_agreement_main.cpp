@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,15 @@ void compare_pair(const CorpusPair& pair, Tally& tally, std::vector<std::string>
   }
 }
 
+void add(Tally& to, const Tally& t) {
+  to.pairs += t.pairs;
+  to.verdicts_equal += t.verdicts_equal;
+  to.counts_equal += t.counts_equal;
+  to.can_not_form += t.can_not_form;
+  to.contour_decides += t.contour_decides;
+  for (int m = 0; m < 2; ++m) to.seconds[m] += t.seconds[m];
+}
+
 void report(const char* title, const Tally& t) {
   std::printf("  %-16s %6d %9d %8.2f%% %11d %9d %11d %9.2f s %9.2f s %6.1fx\n", title, t.pairs,
               t.verdicts_equal, 100.0 * t.verdicts_equal / t.pairs, t.pairs - t.counts_equal, t.can_not_form,
@@ -163,11 +173,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> differing_pairs, differing_windows;
   double worst_step = -1.0, worst_contrast = -1.0;
   Tally tests, corpus;
+  std::map<std::string, Tally> kinds;
   for (const CorpusPair& pair : test_pairs())
     compare_pair(pair, tests, differing_pairs, differing_windows, worst_step, worst_contrast);
   int n = 0;
   for (const CorpusPair& pair : generated_pairs(count)) {
-    compare_pair(pair, corpus, differing_pairs, differing_windows, worst_step, worst_contrast);
+    Tally one;
+    compare_pair(pair, one, differing_pairs, differing_windows, worst_step, worst_contrast);
+    for (Tally* t : {&corpus, &kinds[pair.kind]}) add(*t, one);
     if (++n % 50 == 0) std::fprintf(stderr, "%d of %d pairs\n", n, count);
   }
   std::printf(
@@ -176,6 +189,7 @@ int main(int argc, char** argv) {
               "counts diff", "can NOT", "to contour", "exact time", "fast time", "ratio");
   report("test scenes", tests);
   report("generated", corpus);
+  for (const auto& [kind, tally] : kinds) report(("  " + kind).c_str(), tally);
   std::printf("\nPairs whose contour count or verdict differs: %zu\n", differing_pairs.size());
   for (const std::string& line : differing_pairs) std::printf("  %s\n", line.c_str());
   std::printf("\nWindow flags that differ at some level and offset visited by both modes: %zu\n",

@@ -80,6 +80,11 @@ void BM_Stages(benchmark::State& state, int clos, int rows, int Display_Resoluti
     }
     stage_seconds["merge and count"] += check_seconds - timed;  // the counts and the rest of the host's work
     for (const auto& [stage, seconds] : stage_seconds) state.counters[stage] = seconds;
+    // Processor time of the transforms, for the two modes' ratio on a machine that others share.
+    std::map<std::string, double> cpu;
+    for (const auto& [operation, seconds] : timing.cpu_seconds()) cpu[kStageOf.at(operation)] += seconds;
+    state.counters["forward cpu"] = cpu["forward transform"];
+    state.counters["inverse cpu"] = cpu["inverse transform"];
     // The rate counts the exact transform's operations, so it means nothing for the fast one.
     if (mode == TransformMode::exact)
       state.counters["forward GFLOPs"] = forward_flops / stage_seconds["forward transform"] / 1e9;

@@ -78,9 +78,12 @@ void print_mode_ratios(const std::map<std::string, CaseFigures>& medians) {
     const CaseFigures* exact = find_case(medians, std::string("Stages/") + pair);
     const CaseFigures* fast = find_case(medians, std::string("Stages/") + pair + "_fast");
     if (exact != nullptr && fast != nullptr) {
-      for (const char* stage : {"forward transform", "inverse transform"}) {
-        std::printf("  %-22s %-16s %7.1f times faster\n", stage, pair,
-                    counter(*exact, stage) / counter(*fast, stage));
+      const std::pair<const char*, const char*> stages[] = {{"forward transform", "forward cpu"},
+                                                            {"inverse transform", "inverse cpu"}};
+      for (const auto& [stage, cpu] : stages) {
+        std::printf("  %-22s %-16s %7.1f times faster (processor time %.1f times)\n", stage, pair,
+                    counter(*exact, stage) / counter(*fast, stage),
+                    counter(*exact, cpu) / counter(*fast, cpu));
       }
       std::printf("  %-22s %-16s %7.1f times faster\n", "both checks", pair,
                   exact->milliseconds / fast->milliseconds);
