@@ -28,7 +28,7 @@ class OffsetPass {
   // One launch per frequency that a used level keeps.
   void forward_transform(int g, int rgb_start) {
     if (ws_.transform_mode == TransformMode::fast)
-      return fast_forward_transform(backend_, ws_, g, rgb_start, shape_);
+      return record(fast_forward_transform(backend_, ws_, g, rgb_start, shape_));
     std::vector<kernels::ForwardTransformArgs> launches;
     for (int u : frequencies_) {
       for (int v : frequencies_) {
@@ -46,7 +46,7 @@ class OffsetPass {
       per_window(catalogue::FilterLevels, {shape_.block_size, ws_.dev_rgbpyr[g], level.level_offset,
                                            ws_.dev_freq_filter[k], ws_.windowsize, w, ws_.windows()});
       if (ws_.transform_mode == TransformMode::fast) {
-        fast_inverse_transform(backend_, ws_, g, k, shape_);
+        record(fast_inverse_transform(backend_, ws_, g, k, shape_));
         continue;
       }
       per_window(catalogue::InverseLevels,

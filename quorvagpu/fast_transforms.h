@@ -9,11 +9,12 @@
 namespace quorva {
 
 // The window spectra of image g at the sampling offset rgb_start, for the frequencies the used levels keep.
-void fast_forward_transform(device::Backend& backend, const CompareWorkspace& ws, int g, int rgb_start,
+// False when a launch failed.
+bool fast_forward_transform(device::Backend& backend, const CompareWorkspace& ws, int g, int rgb_start,
                             LaunchShape shape);
 
-// The band images of level k of image g from its filtered level spectra.
-void fast_inverse_transform(device::Backend& backend, const CompareWorkspace& ws, int g, int k,
+// The band images of level k of image g from its filtered level spectra. False when a launch failed.
+bool fast_inverse_transform(device::Backend& backend, const CompareWorkspace& ws, int g, int k,
                             LaunchShape shape);
 
 }  // namespace quorva

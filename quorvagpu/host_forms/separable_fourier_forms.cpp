@@ -169,7 +169,7 @@ void run_separable_forward_rows(int blocks, int block_size, const void* args) {
   const int windows = launch_windows(blocks, block_size, a.xthreads, a.ythreads);
   if (W <= 0 || windows <= 0) return;
   const int plane = a.xthreads * a.ythreads;
-  const TwiddleTable table = axis_twiddle_table(W, -kernels::kTwoPi);
+  const TwiddleTable table = axis_twiddle_table(W, -kReferenceTwoPi);
   const std::size_t raw_floats = static_cast<std::size_t>(W) * 3 * kLanes;
   each_window_group(windows, 3 * raw_floats, [&](int first, float* scratch) {
     float* raw = scratch;
@@ -204,7 +204,7 @@ void run_separable_forward_columns(int blocks, int block_size, const void* args)
   const int windows = launch_windows(blocks, block_size, a.xthreads, a.ythreads);
   if (W <= 0 || windows <= 0) return;
   const int plane = a.xthreads * a.ythreads;
-  const TwiddleTable table = axis_twiddle_table(W, -kernels::kTwoPi);
+  const TwiddleTable table = axis_twiddle_table(W, -kReferenceTwoPi);
   const std::size_t raw_floats = static_cast<std::size_t>(W) * 6 * kLanes;
   each_window_group(windows, 3 * raw_floats, [&](int first, float* scratch) {
     float* raw = scratch;
@@ -242,7 +242,7 @@ void run_separable_inverse_columns(int blocks, int block_size, const void* args)
   const int windows = launch_windows(blocks, block_size, a.xthreads, a.ythreads);
   if (w <= 0 || windows <= 0) return;
   const int plane = a.xthreads * a.ythreads;
-  const TwiddleTable table = axis_twiddle_table(w, kernels::kTwoPi);
+  const TwiddleTable table = axis_twiddle_table(w, kReferenceTwoPi);
   const std::size_t raw_floats = static_cast<std::size_t>(w) * 6 * kLanes;
   each_window_group(windows, 3 * raw_floats, [&](int first, float* scratch) {
     float* raw = scratch;
@@ -294,7 +294,7 @@ void run_separable_inverse_rows(int blocks, int block_size, const void* args) {
   const int windows = launch_windows(blocks, block_size, a.xthreads, a.ythreads);
   if (w <= 0 || windows <= 0) return;
   const int plane = a.xthreads * a.ythreads;
-  const TwiddleTable table = axis_twiddle_table(w, kernels::kTwoPi);
+  const TwiddleTable table = axis_twiddle_table(w, kReferenceTwoPi);
   each_window_group(windows, static_cast<std::size_t>(n) * 6 * kLanes, [&](int first, float* operands) {
     for (int q = 0; q < w; ++q) {
       // Term s: the weighted real parts (cosine operands), then the weighted imaginary parts (sine operands).

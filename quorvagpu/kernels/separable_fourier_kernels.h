@@ -149,7 +149,7 @@ QUORVA_KERNEL_BODY bool separable_window_exists(int i, int windowsize, int xthre
 
 // The forward twiddle of column frequency j at column c, or row frequency v at row r.
 QUORVA_KERNEL_BODY Twiddle forward_axis_twiddle(int k, int n, int W) {
-  return axis_twiddle(k, n, W, -kTwoPi);
+  return axis_twiddle(k, n, W, -kReferenceTwoPi);
 }
 
 // Row r's coefficients of window i, twiddles from `twiddles(j, c)`: computed on the spot by the element form,
@@ -232,7 +232,9 @@ struct SeparableInverseColumnsArgs {
 };
 
 // The inverse twiddle of frequency k at position n along an axis of w.
-QUORVA_KERNEL_BODY Twiddle inverse_axis_twiddle(int k, int n, int w) { return axis_twiddle(k, n, w, kTwoPi); }
+QUORVA_KERNEL_BODY Twiddle inverse_axis_twiddle(int k, int n, int w) {
+  return axis_twiddle(k, n, w, kReferenceTwoPi);
+}
 
 // H(±q, s) = Σ_t F(t, s)·e^(+2πi′qt/w) of window i for s = 0 … w/2, twiddles from `twiddles(q, t)`.
 template <class Twiddles>
