@@ -31,17 +31,17 @@ class SnapshotBackend final : public device::Backend {
   void set_device(int device) override { inner_.set_device(device); }
   bool malloc(void** ptr, std::size_t bytes) override { return inner_.malloc(ptr, bytes); }
   void free(void* ptr) override { inner_.free(ptr); }
-  void memset(void* ptr, int value, std::size_t bytes) override { inner_.memset(ptr, value, bytes); }
+  bool memset(void* ptr, int value, std::size_t bytes) override { return inner_.memset(ptr, value, bytes); }
   bool memcpy_to_device(void* dst, const void* src, std::size_t bytes) override {
     return inner_.memcpy_to_device(dst, src, bytes);
   }
   bool memcpy_to_host(void* dst, const void* src, std::size_t bytes) override;
-  void launch(const device::KernelEntry& kernel, int blocks, int block_size, const void* args) override {
-    inner_.launch(kernel, blocks, block_size, args);
+  bool launch(const device::KernelEntry& kernel, int blocks, int block_size, const void* args) override {
+    return inner_.launch(kernel, blocks, block_size, args);
   }
-  void launch_many(const device::KernelEntry& kernel, int blocks, int block_size, const void* args,
+  bool launch_many(const device::KernelEntry& kernel, int blocks, int block_size, const void* args,
                    std::size_t args_size, int count) override {
-    inner_.launch_many(kernel, blocks, block_size, args, args_size, count);
+    return inner_.launch_many(kernel, blocks, block_size, args, args_size, count);
   }
 
  private:
