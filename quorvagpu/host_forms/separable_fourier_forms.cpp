@@ -111,6 +111,17 @@ int launch_windows(int blocks, int block_size, int xthreads, int ythreads) {
   return static_cast<int>(std::min<long long>(covered, static_cast<long long>(xthreads) * ythreads));
 }
 
+// The windows a vector form works on, or 0 when it has nothing to do: a launch whose `threads` argument is
+// not its block size runs in the element form itself, and a window of no size has nothing to transform.
+template <class Args, device::KernelBody<Args> Body>
+int lane_windows(int blocks, int block_size, const Args& a, int size) {
+  if (a.threads != block_size) {
+    device::run_each_index_on_host<Args, Body>(blocks, block_size, &a);
+    return 0;
+  }
+  return size <= 0 ? 0 : launch_windows(blocks, block_size, a.xthreads, a.ythreads);
+}
+
 // Calls body(first window, scratch) for every group of kLanes windows, spread over the cores; each thread
 // has its own scratch of `scratch_floats`.
 template <class Body>
@@ -160,14 +171,10 @@ void gather_row(const kernels::SeparableForwardRowsArgs& a, const kernels::Windo
 void run_separable_forward_rows(int blocks, int block_size, const void* args) {
   using Args = kernels::SeparableForwardRowsArgs;
   const Args& a = *static_cast<const Args*>(args);
-  if (a.threads != block_size) {
-    device::run_each_index_on_host<Args, kernels::separable_forward_rows>(blocks, block_size, args);
-    return;
-  }
   const int W = a.windowsize;
   const int n = a.half + 1;
-  const int windows = launch_windows(blocks, block_size, a.xthreads, a.ythreads);
-  if (W <= 0 || windows <= 0) return;
+  const int windows = lane_windows<Args, kernels::separable_forward_rows>(blocks, block_size, a, W);
+  if (windows <= 0) return;
   const int plane = a.xthreads * a.ythreads;
   const TwiddleTable table = axis_twiddle_table(W, -kReferenceTwoPi);
   const std::size_t raw_floats = static_cast<std::size_t>(W) * 3 * kLanes;
@@ -195,14 +202,10 @@ void run_separable_forward_rows(int blocks, int block_size, const void* args) {
 void run_separable_forward_columns(int blocks, int block_size, const void* args) {
   using Args = kernels::SeparableForwardColumnsArgs;
   const Args& a = *static_cast<const Args*>(args);
-  if (a.threads != block_size) {
-    device::run_each_index_on_host<Args, kernels::separable_forward_columns>(blocks, block_size, args);
-    return;
-  }
   const int W = a.windowsize;
   const int n = a.half + 1;
-  const int windows = launch_windows(blocks, block_size, a.xthreads, a.ythreads);
-  if (W <= 0 || windows <= 0) return;
+  const int windows = lane_windows<Args, kernels::separable_forward_columns>(blocks, block_size, a, W);
+  if (windows <= 0) return;
   const int plane = a.xthreads * a.ythreads;
   const TwiddleTable table = axis_twiddle_table(W, -kReferenceTwoPi);
   const std::size_t raw_floats = static_cast<std::size_t>(W) * 6 * kLanes;
@@ -233,14 +236,10 @@ void run_separable_forward_columns(int blocks, int block_size, const void* args)
 void run_separable_inverse_columns(int blocks, int block_size, const void* args) {
   using Args = kernels::SeparableInverseColumnsArgs;
   const Args& a = *static_cast<const Args*>(args);
-  if (a.threads != block_size) {
-    device::run_each_index_on_host<Args, kernels::separable_inverse_columns>(blocks, block_size, args);
-    return;
-  }
   const int w = a.windowsize;
   const int n = w / 2 + 1;
-  const int windows = launch_windows(blocks, block_size, a.xthreads, a.ythreads);
-  if (w <= 0 || windows <= 0) return;
+  const int windows = lane_windows<Args, kernels::separable_inverse_columns>(blocks, block_size, a, w);
+  if (windows <= 0) return;
   const int plane = a.xthreads * a.ythreads;
   const TwiddleTable table = axis_twiddle_table(w, kReferenceTwoPi);
   const std::size_t raw_floats = static_cast<std::size_t>(w) * 6 * kLanes;
@@ -285,14 +284,10 @@ void run_separable_inverse_columns(int blocks, int block_size, const void* args)
 void run_separable_inverse_rows(int blocks, int block_size, const void* args) {
   using Args = kernels::SeparableInverseRowsArgs;
   const Args& a = *static_cast<const Args*>(args);
-  if (a.threads != block_size) {
-    device::run_each_index_on_host<Args, kernels::separable_inverse_rows>(blocks, block_size, args);
-    return;
-  }
   const int w = a.windowsize;
   const int n = w / 2 + 1;
-  const int windows = launch_windows(blocks, block_size, a.xthreads, a.ythreads);
-  if (w <= 0 || windows <= 0) return;
+  const int windows = lane_windows<Args, kernels::separable_inverse_rows>(blocks, block_size, a, w);
+  if (windows <= 0) return;
   const int plane = a.xthreads * a.ythreads;
   const TwiddleTable table = axis_twiddle_table(w, kReferenceTwoPi);
   each_window_group(windows, static_cast<std::size_t>(n) * 6 * kLanes, [&](int first, float* operands) {
