@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "device/host_launch_loop.h"
+#include "host_forms/thread_scratch.h"
 #include "host_forms/twiddle_tables.h"
 #include "host_forms/vector_lanes.h"
 #include "kernels/separable_fourier_kernels.h"
@@ -123,15 +123,16 @@ int lane_windows(int blocks, int block_size, const Args& a, int size) {
 }
 
 // Calls body(first window, scratch) for every group of kLanes windows, spread over the cores; each thread
-// has its own scratch of `scratch_floats`.
+// has its own scratch of `scratch_floats`, taken before the parallel region.
 template <class Body>
 void each_window_group(int windows, std::size_t scratch_floats, const Body& body) {
   const int groups = (windows + kLanes - 1) / kLanes;
-#pragma omp parallel
+  ThreadScratch scratch(scratch_floats);
+#pragma omp parallel num_threads(scratch.threads())
   {
-    std::vector<float> scratch(scratch_floats);
+    float* const mine = scratch.of_this_thread();
 #pragma omp for schedule(dynamic, 1)
-    for (int group = 0; group < groups; ++group) body(group * kLanes, scratch.data());
+    for (int group = 0; group < groups; ++group) body(group * kLanes, mine);
   }
 }
 
