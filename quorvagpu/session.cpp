@@ -132,6 +132,7 @@ Status Session::assess(const ImagePair& pair, const WindowGeometry& window, cons
 
   findings.Sampe_rate = std::min(options.Sampe_rate, ws.windowsize);
   findings.Highest_Lum = options.Highest_Lum;
+  findings.transform = options.transform;
   findings.threshold_high = options.threshold_high;
   findings.threshold_low = options.threshold_low;
 

@@ -112,6 +112,7 @@ struct Findings {
   Geometry geometry;
   int Sampe_rate = 0;  // as used, after limiting
   float Highest_Lum = 0.0f;
+  TransformMode transform = TransformMode::exact;  // as used by the contour check
   float threshold_high = 0.0f;
   float threshold_low = 0.0f;
   LumColorFindings lumcolor;
