@@ -245,14 +245,14 @@ TEST_F(ProgramTest, AHighContrastShapeSeenByOneEyeOnlyCanNotForm) {
 }
 
 TEST_F(ProgramTest, TheFastModeGivesTheSameReportOnBothVerdicts) {
-  const test::RgbImage scene = soft_scene(126, 168, 0);
+  const test::RgbImage scene = test::soft_scene(126, 168, 0);
   test::RgbImage rivalry = scene;
   for (int y = 50; y < 70; ++y) {
     for (int x = 40; x < 44; ++x) std::fill_n(rivalry.at(x, y), 3, 0);
   }
   const std::string left = image("left.bmp", scene);
   for (const std::string& right :
-       {image("right.bmp", rivalry), image("shifted.bmp", soft_scene(126, 168, 2))}) {
+       {image("right.bmp", rivalry), image("shifted.bmp", test::soft_scene(126, 168, 2))}) {
     const ProgramRun exact = run({left, right, "-d", "640"});
     const ProgramRun fast = run({left, right, "-d", "640", "--mode", "fast"});
     EXPECT_EQ(fast.exit_status, 0) << fast.err;
