@@ -12,6 +12,7 @@
 #include "memory_budget.h"
 #include "parallax_compensation.h"
 #include "quorvagpu/quorvagpu.h"
+#include "quorvagpu/transform_mode.h"
 #include "report/findings_report.h"
 #include "run_parameters.h"
 #include "stereo_input.h"
@@ -140,6 +141,7 @@ int run_assessment(int argc, const char* const* argv) {
   }
   std::printf("QUORVA assessment processing......\n");
 
+  SetTransformMode_Export(parameters.mode);
   CheckResults results;
   if (report) {
     if (!report->assess(std::move(a.rgb), std::move(b.rgb), clos, rows, landscape, parameters, window,

@@ -91,9 +91,10 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
       continue;
     }
     const bool report_option = std::strcmp(option, "--json") == 0 || std::strcmp(option, "--map") == 0;
+    const bool mode = std::strcmp(option, "--mode") == 0;
     const bool takes_value = std::strcmp(option, "-s") == 0 || std::strcmp(option, "-l") == 0 ||
                              std::strcmp(option, "-d") == 0 || std::strcmp(option, "-r") == 0 ||
-                             report_option;
+                             report_option || mode;
     if (!takes_value) {
       ++i;
       continue;
@@ -103,6 +104,12 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
       return false;
     }
     const char* value = argv[i + 1];
+    if (mode) {
+      if (!parse_transform_mode(value, parameters.mode))
+        return refuse(error, option, value, "the mode must be fast or exact");
+      i += 2;
+      continue;
+    }
     if (report_option) {
       const bool json = option[2] == 'j';
       if (!read_output_path(option, value, json, json ? parameters.json_path : parameters.map_path, error))

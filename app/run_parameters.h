@@ -4,6 +4,7 @@
 #include <string>
 
 #include "parallax_options.h"
+#include "quorvagpu/transform_mode.h"
 #include "stereo_layout.h"
 
 namespace quorva {
@@ -25,6 +26,7 @@ struct RunParameters {
   StereoLayout layout = StereoLayout::kTwoFiles;
   bool swap_eyes = false;
   ParallaxOptions parallax;
+  TransformMode mode = TransformMode::exact;  // --mode fast|exact
 };
 
 // Fixed thresholds of the two checks.
@@ -33,7 +35,8 @@ constexpr float kThresholdHigh = 6.5f;
 constexpr float kThresholdLow = 2.3f;
 
 // Reads `QUORVA bmp1 bmp2 [-s Sampe_rate] [-l Highest_Lum] [-d Display_Resolution] [-r Ratio]
-// [--json FILE|-] [--map FILE.png]`, or one name with `--layout L` after it for a file holding both eyes
+// [--json FILE|-] [--map FILE.png] [--mode fast|exact]`, or one name with `--layout L` after it for a file
+// holding both eyes
 // (`--swap` exchanges the eyes), and the parallax options; or a line with --help or --version anywhere, which
 // sets only that. False when the usage text is due: fewer than two names (one with a layout), an unknown
 // layout, a value out of range or not finite, an option without its value, parallax options that do not fit

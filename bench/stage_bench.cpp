@@ -37,7 +37,7 @@ std::vector<float> scene(int clos, int rows) {
   return std::vector<float>(image.rgb.begin(), image.rgb.end());
 }
 
-void BM_Stages(benchmark::State& state, int clos, int rows, int Display_Resolution) {
+void BM_Stages(benchmark::State& state, int clos, int rows, int Display_Resolution, TransformMode mode) {
   const RunParameters defaults;
   const ViewingGeometry geometry = compute_viewing_geometry(Display_Resolution, defaults.Ratio);
   const std::vector<float> image = scene(clos, rows);
@@ -56,6 +56,7 @@ void BM_Stages(benchmark::State& state, int clos, int rows, int Display_Resoluti
       break;
     }
     state.counters["workspace_MiB"] = (timing.allocated_bytes() - allocated_before) / 1048576.0;
+    ws.transform_mode = mode;
     timing.reset();
     const auto start = std::chrono::steady_clock::now();
     const int lumcolor = lumcolor_check(timing, ws, image.data(), image.data(), kLumColorThreshold, T);
@@ -79,23 +80,32 @@ void BM_Stages(benchmark::State& state, int clos, int rows, int Display_Resoluti
     }
     stage_seconds["merge and count"] += check_seconds - timed;  // the counts and the rest of the host's work
     for (const auto& [stage, seconds] : stage_seconds) state.counters[stage] = seconds;
-    state.counters["forward GFLOPs"] = forward_flops / stage_seconds["forward transform"] / 1e9;
+    // Processor time of the transforms, for the two modes' ratio on a machine that others share.
+    std::map<std::string, double> cpu;
+    for (const auto& [operation, seconds] : timing.cpu_seconds()) cpu[kStageOf.at(operation)] += seconds;
+    state.counters["forward cpu"] = cpu["forward transform"];
+    state.counters["inverse cpu"] = cpu["inverse transform"];
+    // The rate counts the exact transform's operations, so it means nothing for the fast one.
+    if (mode == TransformMode::exact)
+      state.counters["forward GFLOPs"] = forward_flops / stage_seconds["forward transform"] / 1e9;
     state.counters["window sums GFLOPs"] = sum_flops / stage_seconds["colour window sums"] / 1e9;
   }
 }
 
 }  // namespace
 
-#define QUORVA_STAGES(name, clos, rows, d, repetitions) \
-  BENCHMARK_CAPTURE(BM_Stages, name, clos, rows, d)     \
-      ->Name("Stages/" #name)                           \
-      ->UseManualTime()                                 \
-      ->Unit(benchmark::kMillisecond)                   \
-      ->Iterations(1)                                   \
+#define QUORVA_STAGES(name, clos, rows, d, mode, repetitions)            \
+  BENCHMARK_CAPTURE(BM_Stages, name, clos, rows, d, TransformMode::mode) \
+      ->Name("Stages/" #name)                                            \
+      ->UseManualTime()                                                  \
+      ->Unit(benchmark::kMillisecond)                                    \
+      ->Iterations(1)                                                    \
       ->Repetitions(repetitions)
 
-QUORVA_STAGES(640x480, 480, 640, 1280, 5);
-QUORVA_STAGES(1920x1080, 1080, 1920, 1280, 5);
-QUORVA_STAGES(3840x2160_d3840, 2160, 3840, 3840, 3);
+QUORVA_STAGES(640x480, 480, 640, 1280, exact, 5);
+QUORVA_STAGES(1920x1080, 1080, 1920, 1280, exact, 5);
+QUORVA_STAGES(3840x2160_d3840, 2160, 3840, 3840, exact, 3);
+QUORVA_STAGES(1920x1080_fast, 1080, 1920, 1280, fast, 5);
+QUORVA_STAGES(3840x2160_d3840_fast, 2160, 3840, 3840, fast, 3);
 
 }  // namespace quorva::bench

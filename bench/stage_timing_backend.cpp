@@ -1,19 +1,22 @@
 #include "stage_timing_backend.h"
 
 #include <chrono>
+#include <ctime>
 
 namespace quorva::bench {
 
 template <class Operation>
 auto StageTimingBackend::timed(const std::string& name, const Operation& operation) {
-  const auto start = std::chrono::steady_clock::now();
   struct AddElapsed {
     double& total;
-    std::chrono::steady_clock::time_point start;
+    double& cpu_total;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::clock_t cpu_start = std::clock();
     ~AddElapsed() {
       total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      cpu_total += static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
     }
-  } add{seconds_[name], start};
+  } add{seconds_[name], cpu_seconds_[name]};
   return operation();
 }
 

@@ -1,6 +1,6 @@
 // A backend that runs everything on another backend and adds up the wall time of each operation, under the
-// kernel's name for launches and under "memset", "upload" and "copy back" for the rest, and counts the
-// bytes allocated.
+// kernel's name for launches and under "memset", "upload" and "copy back" for the rest, with the processor
+// time it took, and counts the bytes allocated.
 #pragma once
 
 #include <map>
@@ -34,7 +34,12 @@ class StageTimingBackend final : public device::Backend {
 
   // Seconds spent in each operation since the last reset.
   const std::map<std::string, double>& seconds() const { return seconds_; }
-  void reset() { seconds_.clear(); }
+  // Processor seconds of all threads in each operation: what it cost, however busy the machine was.
+  const std::map<std::string, double>& cpu_seconds() const { return cpu_seconds_; }
+  void reset() {
+    seconds_.clear();
+    cpu_seconds_.clear();
+  }
   // Bytes of every allocation made through this backend.
   std::size_t allocated_bytes() const { return allocated_bytes_; }
 
@@ -44,6 +49,7 @@ class StageTimingBackend final : public device::Backend {
 
   device::Backend& inner_;
   std::map<std::string, double> seconds_;
+  std::map<std::string, double> cpu_seconds_;
   std::size_t allocated_bytes_ = 0;
 };
 

@@ -28,7 +28,8 @@ struct Peaks {
   double fused = 0.0;
 };
 
-const char* const kPairs[] = {"640x480", "1920x1080", "3840x2160_d3840"};
+const char* const kPairs[] = {"640x480", "1920x1080", "3840x2160_d3840", "1920x1080_fast",
+                              "3840x2160_d3840_fast"};
 
 double counter(const CaseFigures& figures, const std::string& name) {
   const auto found = figures.counters.find(name);
@@ -82,6 +83,32 @@ void print_whole_runs(const std::map<std::string, CaseFigures>& medians) {
   }
 }
 
+// The fast mode against the exact one, for each pair timed in both.
+void print_mode_ratios(const std::map<std::string, CaseFigures>& medians) {
+  std::printf("\nFast mode against exact mode (exact time / fast time, timed side by side in this run)\n");
+  for (const char* pair : {"1920x1080", "3840x2160_d3840"}) {
+    const CaseFigures* exact = find_case(medians, std::string("Stages/") + pair);
+    const CaseFigures* fast = find_case(medians, std::string("Stages/") + pair + "_fast");
+    if (exact != nullptr && fast != nullptr) {
+      const std::pair<const char*, const char*> stages[] = {{"forward transform", "forward cpu"},
+                                                            {"inverse transform", "inverse cpu"}};
+      for (const auto& [stage, cpu] : stages) {
+        std::printf("  %-22s %-16s %7.1f times faster (processor time %.1f times)\n", stage, pair,
+                    counter(*exact, stage) / counter(*fast, stage),
+                    counter(*exact, cpu) / counter(*fast, cpu));
+      }
+      std::printf("  %-22s %-16s %7.1f times faster\n", "both checks", pair,
+                  exact->milliseconds / fast->milliseconds);
+    }
+    const CaseFigures* exact_run = find_case(medians, std::string("WholeRun/") + pair);
+    const CaseFigures* fast_run = find_case(medians, std::string("WholeRun/") + pair + "_fast");
+    if (exact_run != nullptr && fast_run != nullptr) {
+      std::printf("  %-22s %-16s %7.1f times faster\n", "whole run", pair,
+                  exact_run->milliseconds / fast_run->milliseconds);
+    }
+  }
+}
+
 }  // namespace
 
 void print_summary(const std::map<std::string, CaseFigures>& medians) {
@@ -100,6 +127,7 @@ void print_summary(const std::map<std::string, CaseFigures>& medians) {
     if (stages != nullptr) print_stages(pair, *stages, peaks);
   }
   print_whole_runs(medians);
+  print_mode_ratios(medians);
 }
 
 }  // namespace quorva::bench

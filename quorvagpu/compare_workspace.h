@@ -9,6 +9,7 @@
 
 #include "device/backend.h"
 #include "filter_bank.h"
+#include "quorvagpu/transform_mode.h"
 
 namespace quorva {
 
@@ -36,7 +37,8 @@ struct CompareWorkspace {
   float* dev_averagelum[2] = {};
   float* dev_freq_filter[kMaxLevels] = {};
   LevelInfo level_table[kMaxLevels] = {};
-  std::FILE* messages = stdout;  // where the lines of messages.h go; nullptr: nowhere
+  std::FILE* messages = stdout;                         // where the lines of messages.h go; nullptr: nowhere
+  TransformMode transform_mode = TransformMode::exact;  // how the contour check computes its transforms
 
   int windows() const { return x_threads * y_threads; }
   std::size_t pixel_floats() const { return static_cast<std::size_t>(clos) * rows * 3; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "fast_transforms.h"
 #include "kernel_catalogue.h"
 #include "messages.h"
 
@@ -26,6 +27,8 @@ class OffsetPass {
 
   // One launch per frequency that a used level keeps.
   void forward_transform(int g, int rgb_start) {
+    if (ws_.transform_mode == TransformMode::fast)
+      return record(fast_forward_transform(backend_, ws_, g, rgb_start, shape_));
     std::vector<kernels::ForwardTransformArgs> launches;
     for (int u : frequencies_) {
       for (int v : frequencies_) {
@@ -42,6 +45,10 @@ class OffsetPass {
     for (int g = 0; g < 2; ++g) {
       per_window(catalogue::FilterLevels, {shape_.block_size, ws_.dev_rgbpyr[g], level.level_offset,
                                            ws_.dev_freq_filter[k], ws_.windowsize, w, ws_.windows()});
+      if (ws_.transform_mode == TransformMode::fast) {
+        record(fast_inverse_transform(backend_, ws_, g, k, shape_));
+        continue;
+      }
       per_window(catalogue::InverseLevels,
                  {shape_.block_size, ws_.windowsize, ws_.dev_pyr[g] + level.level_offset,
                   ws_.dev_rgbpyr[g] + level.level_offset, w, ws_.x_threads, ws_.y_threads});

@@ -12,6 +12,7 @@
 #include "lumcolor_check.h"
 #include "quorvagpu/quorvagpu.h"
 #include "quorvagpu/workspace_size.h"
+#include "quorvagpu/transform_mode.h"
 
 namespace {
 
@@ -63,3 +64,5 @@ int Binocular_ContourCompare_cuda_Export(float*, float*, float DisplayHighestLum
 }
 
 void FreeSpace_cuda_Export() { quorva::release_workspace(quorva::device::runtime(), quorva::workspace()); }
+
+void SetTransformMode_Export(quorva::TransformMode mode) { quorva::workspace().transform_mode = mode; }

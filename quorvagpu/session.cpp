@@ -128,9 +128,11 @@ Status Session::assess(const ImagePair& pair, const WindowGeometry& window, cons
   device::Backend& backend = state_->backend;
   CompareWorkspace& ws = state_->ws;
   const int T = state_->device.maxThreadsPerBlock;
+  ws.transform_mode = options.transform;
 
   findings.Sampe_rate = std::min(options.Sampe_rate, ws.windowsize);
   findings.Highest_Lum = options.Highest_Lum;
+  findings.transform = options.transform;
   findings.threshold_high = options.threshold_high;
   findings.threshold_low = options.threshold_low;
 

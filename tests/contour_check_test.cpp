@@ -296,6 +296,7 @@ struct FormsCase {
   int windowsize;
   int endlevel;
   int startlevel;
+  TransformMode mode = TransformMode::exact;
 };
 
 class FastFormsTest : public ContourCheckTest, public testing::WithParamInterface<FormsCase> {
@@ -336,6 +337,7 @@ TEST_P(FastFormsTest, GiveTheElementFormsResultsOnOneThreadAndOnSeveral) {
   const int bar = c.windowsize / 7;
   const std::vector<float> image1 = with_bar(image0, c.clos, c.windowsize + 3, 4, bar, 5 * bar);
   prepare(image0, image1, c.clos, c.rows, c.windowsize, c.endlevel, c.startlevel);
+  ws_.transform_mode = c.mode;
 
   backend_.element_forms = true;
   const Results element = run(image0, image1, 2);
@@ -361,7 +363,55 @@ TEST_P(FastFormsTest, GiveTheElementFormsResultsOnOneThreadAndOnSeveral) {
 // no whole number of windows, so that windows of later offsets reach past the image.
 INSTANTIATE_TEST_SUITE_P(Geometries, FastFormsTest,
                          testing::Values(FormsCase{4 * 21 + 11, 3 * 21 + 5, 21, 4, 0},
-                                         FormsCase{3 * 43 + 9, 2 * 43 + 20, 43, 5, 1}));
+                                         FormsCase{3 * 43 + 9, 2 * 43 + 20, 43, 5, 1},
+                                         FormsCase{4 * 21 + 11, 3 * 21 + 5, 21, 4, 0, TransformMode::fast},
+                                         FormsCase{3 * 43 + 9, 2 * 43 + 20, 43, 5, 1, TransformMode::fast}));
+
+struct ModePair {
+  const char* name;
+  std::vector<float> image0;
+  std::vector<float> image1;
+  int clos;
+  int rows;
+  int windowsize;
+  int endlevel;
+  int startlevel;
+};
+
+// The pairs of the tests above, and a few more with ordinary content.
+std::vector<ModePair> mode_pairs() {
+  std::vector<ModePair> pairs;
+  const std::vector<float> scene = grey(84, 105, 128.0f);
+  const std::vector<float> seeded = test::seeded_samples(84 * 105 * 3, 9);
+  pairs.push_back({"identical noise", seeded, seeded, 84, 105, 21, 4, 0});
+  pairs.push_back({"bar in one eye", scene, with_bar(scene, 84, 30, 25), 84, 105, 21, 4, 0});
+  std::vector<float> noisy = seeded;
+  const std::vector<float> noise = test::seeded_floats(noisy.size(), 22, -20, 20);
+  for (std::size_t k = 0; k < noisy.size(); ++k)
+    noisy[k] = std::min(255.0f, std::max(0.0f, noisy[k] + noise[k]));
+  pairs.push_back({"noise on noise", seeded, noisy, 84, 105, 21, 4, 0});
+  const int clos = 3 * 43 + 9, rows = 2 * 43 + 20;
+  std::vector<float> soft = test::seeded_floats(static_cast<std::size_t>(clos) * rows * 3, 61, 100, 140);
+  for (float& v : soft) v = std::floor(v);
+  pairs.push_back(
+      {"soft noise with a bar, W 43", soft, with_bar(soft, clos, 46, 4, 6, 30), clos, rows, 43, 5, 1});
+  pairs.push_back({"soft noise, W 43", soft, soft, clos, rows, 43, 5, 1});
+  return pairs;
+}
+
+TEST_F(ContourCheckTest, TheFastModeGivesTheExactModesCounts) {
+  for (const ModePair& pair : mode_pairs()) {
+    int counts[2];
+    for (TransformMode mode : {TransformMode::exact, TransformMode::fast}) {
+      prepare(pair.image0, pair.image1, pair.clos, pair.rows, pair.windowsize, pair.endlevel,
+              pair.startlevel);
+      ws_.transform_mode = mode;
+      counts[static_cast<int>(mode)] = check(2);
+      release_workspace(backend_, ws_);
+    }
+    EXPECT_EQ(counts[1], counts[0]) << pair.name;
+  }
+}
 
 }  // namespace
 }  // namespace quorva

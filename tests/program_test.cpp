@@ -43,9 +43,9 @@ TEST_F(ProgramTest, WithoutTwoFileNamesPrintsTheUsage) {
 }
 
 TEST_F(ProgramTest, BadOptionsPrintTheUsageBeforeTouchingAnyFile) {
-  const std::vector<std::vector<std::string>> bad{{"-s", "0"},   {"-s", "x"},         {"-d", "-1"},
-                                                  {"-l", "-5"},  {"-r", "-0.5"},      {"-l", "nan"},
-                                                  {"-r", "inf"}, {"-d", "1280", "-s"}};
+  const std::vector<std::vector<std::string>> bad{{"-s", "0"},   {"-s", "x"},          {"-d", "-1"},
+                                                  {"-l", "-5"},  {"-r", "-0.5"},       {"-l", "nan"},
+                                                  {"-r", "inf"}, {"-d", "1280", "-s"}, {"--mode", "quick"}};
   for (const auto& options : bad) {
     std::vector<std::string> arguments{"missing1.bmp", "missing2.bmp"};
     arguments.insert(arguments.end(), options.begin(), options.end());
@@ -242,6 +242,23 @@ TEST_F(ProgramTest, AHighContrastShapeSeenByOneEyeOnlyCanNotForm) {
   const ProgramRun r = run({image("left.bmp", scene), image("right.bmp", rivalry), "-d", "640"});
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_TRUE(says_can_not_form(r)) << r.out;
+}
+
+TEST_F(ProgramTest, TheFastModeGivesTheSameReportOnBothVerdicts) {
+  const test::RgbImage scene = test::soft_scene(126, 168, 0);
+  test::RgbImage rivalry = scene;
+  for (int y = 50; y < 70; ++y) {
+    for (int x = 40; x < 44; ++x) std::fill_n(rivalry.at(x, y), 3, 0);
+  }
+  const std::string left = image("left.bmp", scene);
+  for (const std::string& right :
+       {image("right.bmp", rivalry), image("shifted.bmp", test::soft_scene(126, 168, 2))}) {
+    const ProgramRun exact = run({left, right, "-d", "640"});
+    const ProgramRun fast = run({left, right, "-d", "640", "--mode", "fast"});
+    EXPECT_EQ(fast.exit_status, 0) << fast.err;
+    EXPECT_EQ(fast.out, exact.out);
+    EXPECT_EQ(fast.err, "");
+  }
 }
 
 TEST_F(ProgramTest, OrdinaryDisparityOfASoftSceneCanForm) {

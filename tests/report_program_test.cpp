@@ -203,6 +203,28 @@ TEST_F(ReportTest, AContourOfOneEyeIsReportedAndOutlinedWithItsReasons) {
   expect_colour(map.at(252 + rect.x, rect.y), colour, "second eye");
 }
 
+TEST_F(ReportTest, TheReportNamesTheTransformModeAndTheFastModeFindsTheSameWindows) {
+  const test::RgbImage scene = ramp(252, 336);
+  const std::string left = image("l.bmp", scene);
+  const std::string right = image("r.bmp", painted(scene, {120, 148, 4, 12}, 0, 0, 0));
+  Json reports[2];
+  for (int fast = 0; fast < 2; ++fast) {
+    const ProgramRun r = run({left, right, "-d", "640", "--json", "-", "--mode", fast ? "fast" : "exact"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    reports[fast] = Json::parse(r.out);
+  }
+  EXPECT_EQ(reports[0]["mode"], "exact");
+  EXPECT_EQ(reports[1]["mode"], "fast");
+  EXPECT_EQ(reports[1]["verdict"], reports[0]["verdict"]);
+  EXPECT_EQ(reports[1]["contour"]["count"], reports[0]["contour"]["count"]);
+  ASSERT_EQ(reports[1]["contour"]["windows"].size(), reports[0]["contour"]["windows"].size());
+  for (std::size_t k = 0; k < reports[0]["contour"]["windows"].size(); ++k) {
+    const Rect exact = rect_of(reports[0]["contour"]["windows"][k]);
+    const Rect fast = rect_of(reports[1]["contour"]["windows"][k]);
+    EXPECT_TRUE(exact.contains(fast) && fast.contains(exact)) << k;
+  }
+}
+
 TEST_F(ReportTest, JsonOnStandardOutputTakesThePlaceOfTheTextReport) {
   const std::string left = image("l.bmp", ramp(60, 80));
   const ProgramRun r = run({left, left, "--json", "-"});

@@ -96,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"-r"}, "-r: the option needs a value"},
         RefusalCase{{"--json"}, "--json: the option needs a value"},
         RefusalCase{{"--map", ""}, "--map '': a file name is needed"},
-        RefusalCase{{"--map", "-"}, "--map -: the picture needs a file name"}));
+        RefusalCase{{"--map", "-"}, "--map -: the picture needs a file name"},
+        RefusalCase{{"--mode", "quick"}, "--mode quick: the mode must be fast or exact"},
+        RefusalCase{{"--mode"}, "--mode: the option needs a value"}));
 
 TEST(ParseCommandLine, ReadsTheFindingsOptionsAndPathsAsGiven) {
   RunParameters p;
@@ -119,6 +121,17 @@ TEST(ParseCommandLine, HelpAndVersionStandAnywhereAndAlone) {
   RunParameters p;
   EXPECT_TRUE(parse({"--version"}, p));
   EXPECT_TRUE(p.version);
+}
+
+TEST(ParseCommandLine, ReadsTheTransformMode) {
+  RunParameters p;
+  ASSERT_TRUE(parse({"left.bmp", "right.bmp"}, p));
+  EXPECT_EQ(p.mode, TransformMode::exact);
+  ASSERT_TRUE(parse({"left.bmp", "right.bmp", "--mode", "fast", "-s", "3"}, p));
+  EXPECT_EQ(p.mode, TransformMode::fast);
+  EXPECT_EQ(p.Sampe_rate, 3);
+  ASSERT_TRUE(parse({"left.bmp", "right.bmp", "--mode", "exact"}, p));
+  EXPECT_EQ(p.mode, TransformMode::exact);
 }
 
 TEST(LongRunNote, SpeaksUpBeyondAHundredSamplingOffsets) {

@@ -162,6 +162,29 @@ TEST_P(SessionPairs, GatheringChangesNoCountAndNoVerdict) {
   EXPECT_EQ(static_cast<int>(full.contour.windows.size()), flagged_windows);
 }
 
+TEST_P(SessionPairs, TheFastModeGivesTheSameCountsAtEveryOffset) {
+  const std::vector<float> a = soft_scene();
+  const std::vector<float> b = GetParam().second();
+  test::FaultyBackend backend;
+  Session session(backend);
+  const Findings exact = assess(session, a, b, true);
+  CheckOptions options;
+  options.gather = true;
+  options.transform = TransformMode::fast;
+  Findings fast;
+  ASSERT_TRUE(session.assess({a.data(), b.data(), kClos, kRows}, kWindow, options, fast).ok);
+  EXPECT_NE(std::count(backend.launched.begin(), backend.launched.end(), "separable_forward_rows"), 0);
+  EXPECT_EQ(fast.can_form(), exact.can_form());
+  EXPECT_EQ(fast.contour.count, exact.contour.count);
+  ASSERT_EQ(fast.contour.offsets.size(), exact.contour.offsets.size());
+  for (std::size_t k = 0; k < exact.contour.offsets.size(); ++k)
+    EXPECT_EQ(fast.contour.offsets[k].count, exact.contour.offsets[k].count) << k;
+  // The next assessment with the default options is exact again.
+  backend.launched.clear();
+  assess(session, a, b, false);
+  EXPECT_EQ(std::count(backend.launched.begin(), backend.launched.end(), "separable_forward_rows"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pairs, SessionPairs, testing::ValuesIn(kPairs),
                          [](const testing::TestParamInfo<PairCase>& info) { return info.param.name; });
 

@@ -78,6 +78,7 @@ Json contour_json(const Findings& f) {
 Json findings_json(const Findings& f, const RunContext& run) {
   return {{"version", kReportVersion},
           {"verdict", f.can_form() ? "can form" : "can NOT form"},
+          {"mode", transform_mode_name(f.transform)},
           {"inputs",
            {{"first", run.first},
             {"second", run.second},

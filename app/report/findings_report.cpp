@@ -42,6 +42,7 @@ bool FindingsReport::assess(std::vector<float> first, std::vector<float> second,
   options.threshold_high = kThresholdHigh;
   options.threshold_low = kThresholdLow;
   options.gather = true;
+  options.transform = parameters.mode;
   const Status status =
       session_->assess({first_.data(), second_.data(), clos, rows, transposed}, window, options, findings_);
   error = status.message;

@@ -8,6 +8,7 @@
 #include "host_forms/fourier_batch_forms.h"
 #include "host_forms/level_filter_form.h"
 #include "host_forms/lumcolor_batch_form.h"
+#include "host_forms/separable_fourier_forms.h"
 #include "kernels/kernel_list.h"
 
 namespace quorva::device {
@@ -29,6 +30,10 @@ std::array<HostFastForm, kernels::kKernelCount> fast_form_table() {
   add(KernelId::BandLab, {host_forms::run_band_lab});
   add(KernelId::AdaptationLuminance, {host_forms::run_adaptation_luminance});
   add(KernelId::CompareLevel, {host_forms::run_contour_compare});
+  add(KernelId::SeparableForwardRows, {host_forms::run_separable_forward_rows});
+  add(KernelId::SeparableForwardColumns, {host_forms::run_separable_forward_columns});
+  add(KernelId::SeparableInverseColumns, {host_forms::run_separable_inverse_columns});
+  add(KernelId::SeparableInverseRows, {host_forms::run_separable_inverse_rows});
   return table;
 }
 

@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "kernels/separable_fourier_kernels.h"
+
 namespace quorva::host_forms {
 namespace {
 
@@ -51,6 +53,20 @@ TwiddleTable inverse_twiddle_table(int w) {
           (*table)[((p * w + q) * w + s) * w + t] = kernels::inverse_twiddle(w, p, q, s, t);
       }
     }
+  }
+  entry = table;
+  return entry;
+}
+
+TwiddleTable axis_twiddle_table(int size, double signed_two_pi) {
+  static std::map<std::pair<int, double>, TwiddleTable> tables;
+  const std::lock_guard<std::mutex> lock(cache_mutex);
+  TwiddleTable& entry = tables[{size, signed_two_pi}];
+  if (entry != nullptr) return entry;
+
+  auto table = std::make_shared<std::vector<kernels::Twiddle>>(static_cast<std::size_t>(size) * size);
+  for (int k = 0; k < size; ++k) {
+    for (int n = 0; n < size; ++n) (*table)[k * size + n] = kernels::axis_twiddle(k, n, size, signed_two_pi);
   }
   entry = table;
   return entry;

@@ -18,4 +18,8 @@ TwiddleTable forward_twiddle_table(int W, const std::vector<std::pair<int, int>>
 // Inverse twiddles of band windows of w: entry ((p · w + q) · w + s) · w + t.
 TwiddleTable inverse_twiddle_table(int w);
 
+// Twiddles along one axis of `size`, for the separable transforms: entry k · size + n is frequency k at
+// position n, with the sign of `signed_two_pi`.
+TwiddleTable axis_twiddle_table(int size, double signed_two_pi);
+
 }  // namespace quorva::host_forms

@@ -17,6 +17,7 @@
 #include "kernels/parallax_compensation_kernels.h"
 #include "kernels/parallax_window_kernels.h"
 #include "kernels/semi_global_kernels.h"
+#include "kernels/separable_fourier_kernels.h"
 
 #define QUORVA_KERNEL_LIST(X)                                                                              \
   X(RGB2XYZ, RGB2XYZ_cuda_kernel, ColourConversionArgs, "colour conversion")                               \
@@ -40,7 +41,11 @@
   X(FillParallax, FillParallax_kernel, FillParallaxArgs, "parallax compensation")                          \
   X(CompensateSecondEye, CompensateSecondEye_kernel, CompensateSecondEyeArgs, "parallax compensation")     \
   X(ExcessiveParallax, ExcessiveParallax_kernel, ExcessiveParallaxArgs, "parallax findings")               \
-  X(VerticalOffset, VerticalOffset_kernel, VerticalOffsetArgs, "parallax findings")
+  X(VerticalOffset, VerticalOffset_kernel, VerticalOffsetArgs, "parallax findings")                        \
+  X(SeparableForwardRows, separable_forward_rows, SeparableForwardRowsArgs, "forward transform")           \
+  X(SeparableForwardColumns, separable_forward_columns, SeparableForwardColumnsArgs, "forward transform")  \
+  X(SeparableInverseColumns, separable_inverse_columns, SeparableInverseColumnsArgs, "inverse transform")  \
+  X(SeparableInverseRows, separable_inverse_rows, SeparableInverseRowsArgs, "inverse transform")
 
 namespace quorva::kernels {
 

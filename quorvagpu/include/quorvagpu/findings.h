@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quorvagpu/quorvagpu.h"
+#include "quorvagpu/transform_mode.h"
 
 namespace quorva {
 namespace device {
@@ -24,16 +25,13 @@ struct WindowGeometry {
   int endlevel = 0;  // one past the coarsest level
 };
 
-// How the forward transforms are computed. Only the exact one exists so far.
-enum class TransformMode { exact };
-
 struct CheckOptions {
   float Highest_Lum = 160.0f;  // cd/m²
   int Sampe_rate = 2;          // the grid is tried at Sampe_rate² offsets; limited to the window size
   float lumcolor_threshold = 25.0f;
   float threshold_high = 6.5f;
   float threshold_low = 2.3f;
-  TransformMode transform = TransformMode::exact;
+  TransformMode transform = TransformMode::exact;  // fast: the screening mode (transform_mode.h)
   // In full, both checks run to the end: the contour check also when the colour check flagged something,
   // over every offset; the colour means and the reasons of flagged windows are kept. Otherwise the checks
   // stop as the program's do, and only counts and merged planes are kept.
@@ -114,6 +112,7 @@ struct Findings {
   Geometry geometry;
   int Sampe_rate = 0;  // as used, after limiting
   float Highest_Lum = 0.0f;
+  TransformMode transform = TransformMode::exact;  // as used by the contour check
   float threshold_high = 0.0f;
   float threshold_low = 0.0f;
   LumColorFindings lumcolor;
