@@ -47,6 +47,18 @@ bool fits_kernel_indices(int clos, int rows, int windowsize) {
   return pixel_floats <= INT_MAX && pyramid_floats <= INT_MAX;
 }
 
+// The sizes, window grid and level windows of a workspace: everything but its buffers.
+void set_geometry(CompareWorkspace& ws, int clos, int rows, int windowsize, int endlevel, int startlevel) {
+  ws.clos = clos;
+  ws.rows = rows;
+  ws.windowsize = windowsize;
+  ws.endlevel = endlevel;
+  ws.startlevel = startlevel;
+  ws.x_threads = windows_across(clos, windowsize);
+  ws.y_threads = windows_across(rows, windowsize);
+  for (int k = 0; k < endlevel; ++k) ws.level_table[k].level_windowsize = level_windowsize(windowsize, k);
+}
+
 }  // namespace
 
 CompareWorkspace& workspace() {
@@ -64,11 +76,7 @@ bool create_workspace(device::Backend& backend, CompareWorkspace& ws, int clos, 
                    clos, rows, windowsize, startlevel, endlevel - 1);
     return false;
   }
-  ws.clos = clos;
-  ws.rows = rows;
-  ws.windowsize = windowsize;
-  ws.endlevel = endlevel;
-  ws.startlevel = startlevel;
+  set_geometry(ws, clos, rows, windowsize, endlevel, startlevel);
   ws.host_result.assign(static_cast<std::size_t>(clos) * rows, 0.0f);
 
   for (int i = 0; i < 2; ++i) {
@@ -81,8 +89,6 @@ bool create_workspace(device::Backend& backend, CompareWorkspace& ws, int clos, 
     return false;
   }
 
-  ws.x_threads = windows_across(clos, windowsize);
-  ws.y_threads = windows_across(rows, windowsize);
   say(ws.messages, "x_threads=%d, y_threads=%d\n", ws.x_threads, ws.y_threads);
 
   const std::size_t window_cells = static_cast<std::size_t>(windowsize) * windowsize * ws.windows();
@@ -92,8 +98,6 @@ bool create_workspace(device::Backend& backend, CompareWorkspace& ws, int clos, 
     if (!allocate(backend, ws, ws.dev_pyr[j], ws.pyr_length)) return false;
     if (!allocate(backend, ws, ws.dev_averagelum[j], static_cast<std::size_t>(ws.windows()))) return false;
   }
-
-  for (int k = 0; k < endlevel; ++k) ws.level_table[k].level_windowsize = level_windowsize(windowsize, k);
 
   std::size_t offset = window_cells * 6;
   for (int k = startlevel; k < endlevel; ++k) {
@@ -114,14 +118,7 @@ bool create_workspace(device::Backend& backend, CompareWorkspace& ws, int clos, 
 std::uint64_t workspace_bytes(int clos, int rows, int windowsize, int endlevel, int startlevel, int threads) {
   if (!fits_kernel_indices(clos, rows, windowsize) || endlevel > kMaxLevels || startlevel < 0) return 0;
   CompareWorkspace ws;
-  ws.clos = clos;
-  ws.rows = rows;
-  ws.windowsize = windowsize;
-  ws.endlevel = endlevel;
-  ws.startlevel = startlevel;
-  ws.x_threads = windows_across(clos, windowsize);
-  ws.y_threads = windows_across(rows, windowsize);
-  for (int k = 0; k < endlevel; ++k) ws.level_table[k].level_windowsize = level_windowsize(windowsize, k);
+  set_geometry(ws, clos, rows, windowsize, endlevel, startlevel);
 
   const std::uint64_t W = windowsize;
   const std::uint64_t windows = std::max(ws.windows(), 0);
