@@ -64,18 +64,16 @@ std::ostream& operator<<(std::ostream& out, const Judgement& j) {
 Judgement judged_alone(const std::string& left, const std::string& right, int display_resolution) {
   static const bool device = InitCUDA_Export();
   EXPECT_TRUE(device);
-  BmpImage a, b;
+  ColourImage a, b;
   std::string error;
   EXPECT_TRUE(read_image(left, a, error) && read_image(right, b, error)) << error;
   const ViewingGeometry g = compute_viewing_geometry(display_resolution, 1.0f);
   EXPECT_TRUE(
       Malloc_Binocular_Compare_cuda_Export(a.width, a.height, g.windowsize, g.endlevel, g.startlevel));
-  std::vector<float> image0 = to_float_colour_image(a);
-  std::vector<float> image1 = to_float_colour_image(b);
   Judgement j;
-  j.lumcolor = Binocular_LumColorCompare_cuda_Export(image0.data(), image1.data(), kLumColorThreshold);
+  j.lumcolor = Binocular_LumColorCompare_cuda_Export(a.rgb.data(), b.rgb.data(), kLumColorThreshold);
   if (j.lumcolor == 0) {
-    j.contour = Binocular_ContourCompare_cuda_Export(image0.data(), image1.data(), 160.0f, kThresholdHigh,
+    j.contour = Binocular_ContourCompare_cuda_Export(a.rgb.data(), b.rgb.data(), 160.0f, kThresholdHigh,
                                                      kThresholdLow, 2, true);
   }
   FreeSpace_cuda_Export();

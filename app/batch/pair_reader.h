@@ -4,13 +4,13 @@
 #include <string>
 
 #include "batch/pair_job.h"
-#include "bmp_image.h"
+#include "colour_image.h"
 
 namespace quorva {
 
 struct LoadedPair {
-  BmpImage left;
-  BmpImage right;
+  ColourImage left;
+  ColourImage right;
   std::string error;  // why the pair could not be read; empty when both images are there
 };
 
