@@ -67,6 +67,34 @@ bool read_stereo_options(int argc, const char* const* argv, RunParameters& param
 
 }  // namespace
 
+bool set_viewing_condition(char option, const char* value, RunParameters& parameters, std::string* error) {
+  const char name[] = {'-', option, '\0'};
+  switch (option) {
+    case 's':
+      parameters.Sampe_rate = to_int(value);
+      if (parameters.Sampe_rate < 1)
+        return refuse(error, name, value, "the sampling rate must be at least 1");
+      return true;
+    case 'l':
+      if (!to_float(value, parameters.Highest_Lum) || parameters.Highest_Lum < 0) {
+        return refuse(error, name, value, "the highest luminance must be a finite number, 0 or more");
+      }
+      return true;
+    case 'd':
+      parameters.Display_Resolution = to_int(value);
+      if (parameters.Display_Resolution < 0) {
+        return refuse(error, name, value, "the display resolution must be 0 or more");
+      }
+      return true;
+    case 'r':
+      if (!to_float(value, parameters.Ratio) || parameters.Ratio < 0) {
+        return refuse(error, name, value, "the ratio must be a finite number, 0 or more");
+      }
+      return true;
+  }
+  return refuse(error, name, value, "there is no such viewing condition");
+}
+
 bool parse_command_line(int argc, const char* const* argv, RunParameters& parameters, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     parameters.help = parameters.help || std::strcmp(argv[i], "--help") == 0;
@@ -117,29 +145,7 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
       i += 2;
       continue;
     }
-    switch (option[1]) {
-      case 's':
-        parameters.Sampe_rate = to_int(value);
-        if (parameters.Sampe_rate < 1)
-          return refuse(error, option, value, "the sampling rate must be at least 1");
-        break;
-      case 'l':
-        if (!to_float(value, parameters.Highest_Lum) || parameters.Highest_Lum < 0) {
-          return refuse(error, option, value, "the highest luminance must be a finite number, 0 or more");
-        }
-        break;
-      case 'd':
-        parameters.Display_Resolution = to_int(value);
-        if (parameters.Display_Resolution < 0) {
-          return refuse(error, option, value, "the display resolution must be 0 or more");
-        }
-        break;
-      case 'r':
-        if (!to_float(value, parameters.Ratio) || parameters.Ratio < 0) {
-          return refuse(error, option, value, "the ratio must be a finite number, 0 or more");
-        }
-        break;
-    }
+    if (!set_viewing_condition(option[1], value, parameters, error)) return false;
     i += 2;
   }
   if (!parallax_options_consistent(parameters.parallax)) {

@@ -51,6 +51,11 @@ constexpr long long kManySamplingOffsets = 100;
 // A note saying that the sampling rate (as limited to the window) promises a long run; empty otherwise.
 std::string long_run_note(int Sampe_rate);
 
+// Sets one viewing condition from its option letter (s, l, d or r) and its text, read as the command line
+// reads it. False when the value is out of range or not finite; `error` then names the option and value.
+bool set_viewing_condition(char option, const char* value, RunParameters& parameters,
+                           std::string* error = nullptr);
+
 // Prints the usage text on standard output.
 void print_usage();
 

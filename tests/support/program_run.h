@@ -24,4 +24,11 @@ struct ProgramLimits {
 ProgramRun run_quorva(const std::vector<std::string>& arguments, const std::string& working_dir,
                       const ProgramLimits& limits = {});
 
+// Starts QUORVA itself, without waiting for it, with its standard output and error going to the files
+// given; for tests that signal it. Returns its process id.
+int start_quorva(const std::vector<std::string>& arguments, const std::string& working_dir,
+                 const std::string& out_path, const std::string& err_path);
+// Waits for a process started above: its exit status, or 128 + the signal that ended it.
+int wait_for_exit(int pid);
+
 }  // namespace quorva::test

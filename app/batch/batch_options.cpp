@@ -1,0 +1,101 @@
+#include "batch/batch_options.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "viewing_geometry.h"
+
+namespace quorva {
+namespace {
+
+struct TextOption {
+  const char* name;
+  std::string BatchOptions::*field;
+};
+const TextOption kTextOptions[] = {{"--batch", &BatchOptions::list},
+                                   {"--left", &BatchOptions::left},
+                                   {"--right", &BatchOptions::right},
+                                   {"--frames", &BatchOptions::frames},
+                                   {"--out", &BatchOptions::out}};
+
+struct FlagOption {
+  const char* name;
+  bool BatchOptions::*field;
+};
+const FlagOption kFlagOptions[] = {{"--csv", &BatchOptions::csv}, {"--resume", &BatchOptions::resume}};
+
+// Sets the option named by `argument`, taking its value from argv[i + 1] when it has one. False with
+// `error` set when the argument is no option of a batch run or its value is missing or invalid.
+bool read_option(int argc, const char* const* argv, int& i, BatchOptions& options, std::string& error) {
+  const std::string argument = argv[i];
+  for (const FlagOption& flag : kFlagOptions) {
+    if (argument == flag.name) return options.*flag.field = true;
+  }
+  const bool condition = argument.size() == 2 && argument[0] == '-' && std::strchr("sldr", argument[1]);
+  bool known = condition;
+  for (const TextOption& text : kTextOptions) known = known || argument == text.name;
+  if (!known) {
+    error = "'" + argument + "' is not an option of a batch run";
+    return false;
+  }
+  if (i + 1 >= argc) {
+    error = argument + " needs a value";
+    return false;
+  }
+  const char* value = argv[++i];
+  if (condition && !set_viewing_condition(argument[1], value, options.conditions, &error)) return false;
+  for (const TextOption& text : kTextOptions) {
+    if (argument == text.name) options.*text.field = value;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_batch_command_line(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--batch" || argument == "--left" || argument == "--right") return true;
+  }
+  return false;
+}
+
+bool parse_batch_command_line(int argc, const char* const* argv, BatchOptions& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    if (!read_option(argc, argv, i, options, error)) return false;
+  }
+  if (!window_fits_in_int(options.conditions.Display_Resolution, options.conditions.Ratio)) {
+    error = "the viewing conditions give a window too large to handle";
+    return false;
+  }
+  const bool has_list = !options.list.empty();
+  const bool has_eyes = !options.left.empty() || !options.right.empty();
+  if (has_list == has_eyes) {
+    error = "give either --batch LIST or --left and --right";
+    return false;
+  }
+  if (has_eyes && (options.left.empty() || options.right.empty())) {
+    error = "--left and --right go together";
+    return false;
+  }
+  if (has_list && !options.frames.empty()) {
+    error = "--frames goes with --left and --right, not with --batch";
+    return false;
+  }
+  if (options.resume && options.out.empty()) {
+    error = "--resume needs --out FILE";
+    return false;
+  }
+  return true;
+}
+
+void print_batch_usage() {
+  std::fprintf(stderr,
+               "batch usage:\n"
+               " QUORVA --batch LIST [options]                  pairs listed in a CSV or TSV file\n"
+               " QUORVA --left 'L/%%04d.png' --right 'R/%%04d.png' --frames FIRST-LAST [options]\n"
+               "options: --out FILE  --csv  --resume  -s Sampe_rate  -l Highest_Lum"
+               "  -d Display_Resolution  -r Ratio\n");
+}
+
+}  // namespace quorva

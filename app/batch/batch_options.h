@@ -1,0 +1,31 @@
+// The command line of a batch run: where the pairs come from, where their results go, and the viewing
+// conditions every pair is judged under unless its line in a list says otherwise.
+#pragma once
+
+#include <string>
+
+#include "run_parameters.h"
+
+namespace quorva {
+
+struct BatchOptions {
+  std::string list;          // --batch: a CSV or TSV file of pairs
+  std::string left;          // --left: a numbered sequence of the left eye
+  std::string right;         // --right: the same for the right eye
+  std::string frames;        // --frames FIRST-LAST
+  std::string out;           // --out: the result file; standard output without it
+  bool csv = false;          // --csv: one CSV row per pair instead of a JSON line
+  bool resume = false;       // --resume: skip the pairs already in the result file
+  RunParameters conditions;  // -s, -l, -d, -r
+};
+
+// Whether the command line asks for a batch run (any of --batch, --left, --right).
+bool is_batch_command_line(int argc, const char* const* argv);
+
+// Reads a batch command line. False with `error` saying what is wrong when it cannot be run.
+bool parse_batch_command_line(int argc, const char* const* argv, BatchOptions& options, std::string& error);
+
+// The batch forms, printed on standard error after a usage error.
+void print_batch_usage();
+
+}  // namespace quorva

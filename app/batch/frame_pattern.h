@@ -1,0 +1,24 @@
+// Numbered file names of an image sequence: a path with one printf-style frame field (`shot.%04d.exr`,
+// `%d`; `%%` stands for a percent sign), and the range of frames a run covers.
+#pragma once
+
+#include <string>
+
+namespace quorva {
+
+struct FrameRange {
+  long first = 0;
+  long last = -1;
+  long count() const { return last - first + 1; }
+};
+
+// Checks that the pattern holds exactly one frame field; otherwise `error` says what is wrong.
+bool check_frame_pattern(const std::string& pattern, std::string& error);
+
+// The pattern with its frame field replaced by the frame number, zero-padded to the field's width.
+std::string frame_path(const std::string& pattern, long frame);
+
+// Reads "FIRST-LAST" or a single frame number "N"; both non-negative, FIRST no greater than LAST.
+bool parse_frame_range(const std::string& text, FrameRange& range);
+
+}  // namespace quorva

@@ -1,0 +1,128 @@
+#include "batch/pair_list.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "batch/delimited_text.h"
+#include "viewing_geometry.h"
+
+namespace quorva {
+namespace {
+
+struct ConditionColumn {
+  const char* name;
+  char option;
+};
+const ConditionColumn kConditionColumns[] = {
+    {"sampe_rate", 's'}, {"highest_lum", 'l'}, {"display_resolution", 'd'}, {"ratio", 'r'}};
+
+// What each column of the list holds: 0 left, 1 right, 's'/'l'/'d'/'r' a viewing condition.
+using ColumnRoles = std::vector<int>;
+
+std::string trimmed(const std::string& text) {
+  const auto begin = text.find_first_not_of(" \t");
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
+// A first line naming a `left` or `right` column is a header: no image path is spelt like that.
+bool is_header(const std::vector<std::string>& fields) {
+  for (const std::string& field : fields) {
+    const std::string name = trimmed(field);
+    if (name == "left" || name == "right") return true;
+  }
+  return false;
+}
+
+bool read_header(const std::vector<std::string>& names, ColumnRoles& roles, std::string& fault) {
+  roles.clear();
+  bool has_left = false;
+  bool has_right = false;
+  for (const std::string& raw : names) {
+    const std::string name = trimmed(raw);
+    int role = name == "left" ? 0 : name == "right" ? 1 : -1;
+    has_left = has_left || role == 0;
+    has_right = has_right || role == 1;
+    for (const ConditionColumn& column : kConditionColumns) {
+      if (name == column.name) role = column.option;
+    }
+    if (role == -1) {
+      fault = "unknown column '" + name + "' (known: left, right, sampe_rate, highest_lum, " +
+              "display_resolution, ratio)";
+      return false;
+    }
+    roles.push_back(role);
+  }
+  if (!has_left || !has_right) fault = "the header needs both a 'left' and a 'right' column";
+  return has_left && has_right;
+}
+
+bool read_pair(const std::vector<std::string>& fields, const ColumnRoles& roles, PairJob& job,
+               std::string& fault) {
+  if (fields.size() != roles.size()) {
+    fault = std::to_string(fields.size()) + " fields where " + std::to_string(roles.size()) +
+            " are expected" + (roles.size() == 2 ? " (name the columns in a header line to add more)" : "");
+    return false;
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (roles[i] == 0) job.left = fields[i];
+    if (roles[i] == 1) job.right = fields[i];
+    const std::string value = trimmed(fields[i]);
+    if (roles[i] > 1 && !value.empty() &&
+        !set_viewing_condition(static_cast<char>(roles[i]), value.c_str(), job.conditions, &fault)) {
+      return false;
+    }
+  }
+  if (job.left.empty() || job.right.empty()) {
+    fault = "a pair needs both a left and a right path";
+    return false;
+  }
+  if (!window_fits_in_int(job.conditions.Display_Resolution, job.conditions.Ratio)) {
+    fault = "the viewing conditions give a window too large to handle";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+JobsFault read_pair_list(const std::string& path, const RunParameters& defaults, std::vector<PairJob>& jobs,
+                         std::string& error) {
+  std::ifstream file(path);
+  if (!file) {
+    error = "cannot read the list '" + path + "': " + std::strerror(errno);
+    return JobsFault::kInput;
+  }
+  ColumnRoles roles{0, 1};
+  char separator = 0;
+  std::vector<std::string> fields;
+  std::string line;
+  std::string fault;
+  for (long number = 1; std::getline(file, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (trimmed(line).empty() || line[0] == '#') continue;
+    const bool first = separator == 0;
+    if (first) separator = detect_separator(line);
+    PairJob job;
+    job.frame = number;
+    job.conditions = defaults;
+    if (!split_fields(line, separator, fields)) {
+      fault = "a quoted field is not closed";
+    } else if (first && is_header(fields)) {
+      if (read_header(fields, roles, fault)) continue;
+    } else if (read_pair(fields, roles, job, fault)) {
+      jobs.push_back(job);
+      continue;
+    }
+    error = "'" + path + "' line " + std::to_string(number) + ": " + fault;
+    return JobsFault::kUsage;
+  }
+  if (file.bad()) {
+    error = "cannot read the list '" + path + "': " + std::strerror(errno);
+    return JobsFault::kInput;
+  }
+  return JobsFault::kNone;
+}
+
+}  // namespace quorva

@@ -1,0 +1,20 @@
+// A list of pairs in a CSV or TSV file: one pair a line, `left,right`, or with a header line naming the
+// columns, among which the viewing conditions of each pair may stand (an empty cell keeps the default).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch/pair_job.h"
+
+namespace quorva {
+
+// The column names a header may hold besides `left` and `right`, after the report's names of the
+// viewing conditions.
+//   sampe_rate, highest_lum, display_resolution, ratio
+// Blank lines and lines starting with '#' are skipped. On a fault, `error` names the file, and the line when
+// one is malformed.
+JobsFault read_pair_list(const std::string& path, const RunParameters& defaults, std::vector<PairJob>& jobs,
+                         std::string& error);
+
+}  // namespace quorva

@@ -1,0 +1,96 @@
+#include "batch/result_lines.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "batch/delimited_text.h"
+
+namespace quorva {
+namespace {
+
+const char* const kVerdicts[] = {"can form", "can NOT form"};
+
+std::string key_of(long frame, const std::string& left, const std::string& right) {
+  return std::to_string(frame) + '\n' + left + '\n' + right;
+}
+
+std::string seconds_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", seconds);
+  return text;
+}
+
+}  // namespace
+
+std::string pair_key(const PairJob& job) { return key_of(job.frame, job.left, job.right); }
+
+PairStatus status_of(const PairOutcome& outcome) {
+  if (!outcome.error.empty()) return PairStatus::kFailed;
+  return outcome.findings.can_form() ? PairStatus::kCanForm : PairStatus::kCannotForm;
+}
+
+std::string json_result_line(const PairJob& job, const PairOutcome& outcome, double seconds) {
+  nlohmann::ordered_json line;
+  line["frame"] = job.frame;
+  line["left"] = job.left;
+  line["right"] = job.right;
+  const PairStatus status = status_of(outcome);
+  if (status == PairStatus::kFailed) {
+    line["error"] = outcome.error;
+  } else {
+    line["verdict"] = kVerdicts[status == PairStatus::kCanForm ? 0 : 1];
+    line["lumcolor"]["count"] = outcome.findings.lumcolor.count;
+    line["contour"]["count"] = outcome.findings.contour.count;
+  }
+  line["seconds"] = std::stod(seconds_text(seconds));
+  // Paths that are not UTF-8 are written with replacement characters rather than stopping the run.
+  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+}
+
+std::string csv_header_line() {
+  return "frame,left,right,verdict,lumcolor_count,contour_count,seconds,error\n";
+}
+
+std::string csv_result_line(const PairJob& job, const PairOutcome& outcome, double seconds) {
+  const PairStatus status = status_of(outcome);
+  const bool failed = status == PairStatus::kFailed;
+  std::string row = std::to_string(job.frame) + ',' + quoted_field(job.left, ',') + ',' +
+                    quoted_field(job.right, ',') + ',';
+  if (!failed) {
+    row += std::string(kVerdicts[status == PairStatus::kCanForm ? 0 : 1]) + ',' +
+           std::to_string(outcome.findings.lumcolor.count) + ',' +
+           std::to_string(outcome.findings.contour.count);
+  } else {
+    row += ",,";
+  }
+  return row + ',' + seconds_text(seconds) + ',' + (failed ? quoted_field(outcome.error, ',') : "") + '\n';
+}
+
+bool read_result_line(const std::string& line, bool csv, ResultLine& result) {
+  std::string verdict;
+  if (csv) {
+    std::vector<std::string> fields;
+    if (!split_fields(line, ',', fields) || fields.size() != 8) return false;
+    char* end = nullptr;
+    const long frame = std::strtol(fields[0].c_str(), &end, 10);
+    if (fields[0].empty() || *end != '\0') return false;
+    result.key = key_of(frame, fields[1], fields[2]);
+    verdict = fields[3];
+  } else {
+    const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
+    if (!object.is_object() || !object.contains("frame") || !object["frame"].is_number_integer() ||
+        !object.contains("left") || !object["left"].is_string() || !object.contains("right") ||
+        !object["right"].is_string()) {
+      return false;
+    }
+    result.key = key_of(object["frame"].get<long>(), object["left"], object["right"]);
+    if (object.contains("verdict") && object["verdict"].is_string()) verdict = object["verdict"];
+  }
+  result.status = verdict == kVerdicts[0]   ? PairStatus::kCanForm
+                  : verdict == kVerdicts[1] ? PairStatus::kCannotForm
+                                            : PairStatus::kFailed;
+  return true;
+}
+
+}  // namespace quorva

@@ -1,0 +1,171 @@
+// The pieces of a batch run that need no images: numbered file names, lists of pairs, the command line and
+// the progress line.
+#include <gtest/gtest.h>
+
+#include "batch/batch_options.h"
+#include "batch/batch_progress.h"
+#include "batch/delimited_text.h"
+#include "batch/frame_pattern.h"
+#include "batch/pair_jobs.h"
+#include "batch/pair_list.h"
+#include "support/bmp_writer.h"
+#include "support/temp_dir.h"
+
+namespace quorva {
+namespace {
+
+TEST(FramePattern, FillsTheFrameFieldZeroPadded) {
+  const struct {
+    const char* pattern;
+    long frame;
+    const char* path;
+  } cases[] = {
+      {"L/shot.%04d.exr", 7, "L/shot.0007.exr"},
+      {"L/shot.%04d.exr", 123456, "L/shot.123456.exr"},
+      {"%d.png", 1001, "1001.png"},
+      {"100%%/f%02d.bmp", 3, "100%/f03.bmp"},
+      {"a%%d/%d.tif", 5, "a%d/5.tif"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_TRUE(check_frame_pattern(c.pattern, error)) << c.pattern << error;
+    EXPECT_EQ(frame_path(c.pattern, c.frame), c.path);
+  }
+}
+
+TEST(FramePattern, RefusesPatternsWithoutExactlyOneFrameField) {
+  for (const char* pattern : {"left.mov", "a%%d.png", "%d_%d.png", "%s.png", "%04x.png", "%00d.png", "x%"}) {
+    std::string error;
+    EXPECT_FALSE(check_frame_pattern(pattern, error)) << pattern;
+    EXPECT_NE(error.find(pattern), std::string::npos) << error;
+  }
+}
+
+TEST(FrameRange, ReadsFirstToLastOrOneFrame) {
+  FrameRange range;
+  ASSERT_TRUE(parse_frame_range("1001-1240", range));
+  EXPECT_EQ(range.first, 1001);
+  EXPECT_EQ(range.count(), 240);
+  ASSERT_TRUE(parse_frame_range("0", range));
+  EXPECT_EQ(range.first, 0);
+  EXPECT_EQ(range.last, 0);
+  for (const char* bad :
+       {"", "-", "5-", "-5", "9-3", "1-2-3", "1..4", "a-b", " 1-2", "1-2 ", "99999999999"}) {
+    EXPECT_FALSE(parse_frame_range(bad, range)) << bad;
+  }
+}
+
+TEST(DelimitedText, SplitsQuotedFieldsAndQuotesThemBack) {
+  std::vector<std::string> fields;
+  ASSERT_TRUE(split_fields(R"(a,"b, c","say ""hi""",,)", ',', fields));
+  EXPECT_EQ(fields, (std::vector<std::string>{"a", "b, c", "say \"hi\"", "", ""}));
+  EXPECT_FALSE(split_fields(R"(a,"b)", ',', fields));
+  for (const std::string field : {"plain", "with,comma", "with \"quote\"", "", "two\nlines"}) {
+    ASSERT_TRUE(split_fields("x," + quoted_field(field, ',') + ",y", ',', fields));
+    EXPECT_EQ(fields, (std::vector<std::string>{"x", field, "y"}));
+  }
+  EXPECT_EQ(detect_separator("a\tb,c"), '\t');
+  EXPECT_EQ(detect_separator("a,b"), ',');
+}
+
+class PairListTest : public testing::Test {
+ protected:
+  JobsFault read(const std::string& text) {
+    test::write_file(path_, std::vector<std::uint8_t>(text.begin(), text.end()));
+    jobs_.clear();
+    return read_pair_list(path_, defaults_, jobs_, error_);
+  }
+  test::TempDir dir_;
+  const std::string path_ = dir_.file("list.csv");
+  RunParameters defaults_;
+  std::vector<PairJob> jobs_;
+  std::string error_;
+};
+
+TEST_F(PairListTest, ReadsPairsWithAndWithoutAHeader) {
+  defaults_.Display_Resolution = 640;
+  ASSERT_EQ(read("a.png,b.png\r\n\n# note\n\"c, 1.png\",d.png\n"), JobsFault::kNone) << error_;
+  ASSERT_EQ(jobs_.size(), 2u);
+  EXPECT_EQ(jobs_[1].left, "c, 1.png");
+  EXPECT_EQ(jobs_[1].right, "d.png");
+  EXPECT_EQ(jobs_[1].frame, 4) << "numbered by the line";
+  EXPECT_EQ(jobs_[1].conditions.Display_Resolution, 640);
+
+  ASSERT_EQ(read("ratio\tright\tleft\tsampe_rate\n2\tR1\tL1\t\n\tR2\tL2\t5\n"), JobsFault::kNone) << error_;
+  ASSERT_EQ(jobs_.size(), 2u);
+  EXPECT_EQ(jobs_[0].left, "L1");
+  EXPECT_EQ(jobs_[0].right, "R1");
+  EXPECT_EQ(jobs_[0].conditions.Ratio, 2.0f);
+  EXPECT_EQ(jobs_[0].conditions.Sampe_rate, 2) << "an empty cell keeps the default";
+  EXPECT_EQ(jobs_[1].conditions.Ratio, 1.0f);
+  EXPECT_EQ(jobs_[1].conditions.Sampe_rate, 5);
+}
+
+TEST_F(PairListTest, NamesTheLineAndTheFault) {
+  const struct {
+    const char* text;
+    const char* fault;
+  } cases[] = {
+      {"a,b\nc\n", "line 2: 1 fields where 2 are expected"},
+      {"left,right,colour\n", "line 1: unknown column 'colour'"},
+      {"left,ratio\n", "line 1: the header needs both a 'left' and a 'right' column"},
+      {"left,right,display_resolution\na,b,-3\n", "line 2: -d -3: the display resolution must be 0 or more"},
+      {"left,right,highest_lum\na,b,nan\n", "line 2: -l nan: the highest luminance must be"},
+      {"a,\"b\n", "line 1: a quoted field is not closed"},
+      {",b\n", "line 1: a pair needs both a left and a right path"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read(c.text), JobsFault::kUsage) << c.text;
+    EXPECT_EQ(error_.rfind("'" + path_ + "' " + c.fault, 0), 0u) << error_;
+  }
+}
+
+TEST(BatchCommandLine, UsageErrorsSayWhatIsWrong) {
+  const struct {
+    std::vector<const char*> arguments;
+    const char* error;
+  } cases[] = {
+      {{"--left", "L.%04d.png", "--right", "R.%04d.png"}, "numbered sequences need --frames FIRST-LAST"},
+      {{"--left", "L.%04d.png", "--right", "R.%04d.png", "--frames", "9-3"},
+       "'9-3' is not a frame range FIRST-LAST"},
+      {{"--left", "L.%d.%d.png", "--right", "R.%d.png", "--frames", "1"},
+       "'L.%d.%d.png' needs exactly one frame field (%d, %04d), not 2"},
+      {{"--left", "L.%04d.png", "--right", "right.mov"},
+       "'right.mov' needs exactly one frame field (%d, %04d), not 0"},
+      {{"--left", "L.%d.png"}, "--left and --right go together"},
+      {{"--batch", "list", "--left", "x"}, "give either --batch LIST or --left and --right"},
+      {{"--batch", "list", "--frames", "1-2"}, "--frames goes with --left and --right, not with --batch"},
+      {{"--batch", "list", "--resume"}, "--resume needs --out FILE"},
+      {{"--batch", "list", "--bogus"}, "'--bogus' is not an option of a batch run"},
+      {{"--batch", "list", "-s", "0"}, "-s 0: the sampling rate must be at least 1"},
+      {{"--batch", "list", "--out"}, "--out needs a value"},
+      {{"--batch", "list", "-d", "2000000000", "-r", "1e30"},
+       "the viewing conditions give a window too large"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv{"QUORVA"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const int argc = static_cast<int>(argv.size());
+    ASSERT_TRUE(is_batch_command_line(argc, argv.data()));
+    BatchOptions options;
+    std::string error;
+    std::vector<PairJob> jobs;
+    const bool parsed = parse_batch_command_line(argc, argv.data(), options, error);
+    if (parsed) {
+      EXPECT_EQ(collect_pair_jobs(options, jobs, error), JobsFault::kUsage) << c.error;
+    }
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+  const char* single[] = {"QUORVA", "left.bmp", "right.bmp", "-d", "640"};
+  EXPECT_FALSE(is_batch_command_line(5, single));
+}
+
+TEST(BatchProgress, ShowsTheBarThePairsTheRateAndTheTimeLeft) {
+  EXPECT_EQ(BatchProgress::line(0, 240, 0.0, 10), "[..........] 0/240 pairs");
+  EXPECT_EQ(BatchProgress::line(60, 240, 30.0, 10), "[##........] 60/240 pairs  2.00 pairs/s  1:30 left");
+  EXPECT_EQ(BatchProgress::line(1, 4000, 2.0, 10), "[..........] 1/4000 pairs  0.50 pairs/s  2:13:18 left");
+  EXPECT_EQ(BatchProgress::line(5, 5, 10.0, 10), "[##########] 5/5 pairs  0.50 pairs/s  0:00 left");
+}
+
+}  // namespace
+}  // namespace quorva

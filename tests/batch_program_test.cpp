@@ -1,0 +1,327 @@
+// Batch runs of the program as a user runs them: many pairs from a list or two numbered sequences, each
+// judged as the same pair is judged on its own.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "image_input.h"
+#include "quorvagpu/quorvagpu.h"
+#include "run_parameters.h"
+#include "support/bmp_writer.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+#include "support/terminal_run.h"
+#include "viewing_geometry.h"
+
+namespace quorva {
+namespace {
+
+using nlohmann::json;
+using test::RgbImage;
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 84;
+constexpr const char* kResolution = "320";  // a window of 9 pixels: small pairs, quick runs
+
+// Four kinds of pair: alike, one eye with a dark bar the other lacks (the contour check finds it), a
+// colour cast (the colour check finds it), and an ordinary small disparity.
+std::vector<std::pair<RgbImage, RgbImage>> film_pairs() {
+  const RgbImage scene = test::soft_scene(kWidth, kHeight, 0);
+  RgbImage rivalry = scene;
+  for (int y = 25; y < 35; ++y) {
+    for (int x = 20; x < 22; ++x) std::fill_n(rivalry.at(x, y), 3, 0);
+  }
+  const RgbImage pattern = test::patterned_image(kWidth, kHeight, 4);
+  RgbImage cast = pattern;
+  for (int y = 20; y < 60; ++y) {
+    for (int x = 15; x < 50; ++x) cast.at(x, y)[2] = 255;
+  }
+  return {{scene, scene}, {scene, rivalry}, {pattern, cast}, {scene, test::soft_scene(kWidth, kHeight, 2)}};
+}
+
+struct Judgement {
+  std::string verdict;
+  int lumcolor = 0;
+  int contour = 0;
+  bool operator==(const Judgement& o) const {
+    return verdict == o.verdict && lumcolor == o.lumcolor && contour == o.contour;
+  }
+  bool operator!=(const Judgement& o) const { return !(*this == o); }
+};
+
+std::ostream& operator<<(std::ostream& out, const Judgement& j) {
+  return out << j.verdict << " (" << j.lumcolor << ", " << j.contour << ")";
+}
+
+// The pair judged on its own: the library's five functions called as the program calls them for a portrait
+// pair, and the verdict the program gives for those counts.
+Judgement judged_alone(const std::string& left, const std::string& right, int display_resolution) {
+  static const bool device = InitCUDA_Export();
+  EXPECT_TRUE(device);
+  ColourImage a, b;
+  std::string error;
+  EXPECT_TRUE(read_image(left, a, error) && read_image(right, b, error)) << error;
+  const ViewingGeometry g = compute_viewing_geometry(display_resolution, 1.0f);
+  EXPECT_TRUE(
+      Malloc_Binocular_Compare_cuda_Export(a.width, a.height, g.windowsize, g.endlevel, g.startlevel));
+  Judgement j;
+  j.lumcolor = Binocular_LumColorCompare_cuda_Export(a.rgb.data(), b.rgb.data(), kLumColorThreshold);
+  if (j.lumcolor == 0) {
+    j.contour = Binocular_ContourCompare_cuda_Export(a.rgb.data(), b.rgb.data(), 160.0f, kThresholdHigh,
+                                                     kThresholdLow, 2, true);
+  }
+  FreeSpace_cuda_Export();
+  j.verdict = j.lumcolor == 0 && j.contour == 0 ? "can form" : "can NOT form";
+  return j;
+}
+
+std::vector<json> json_lines(const std::string& text) {
+  std::vector<json> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(json::parse(text.substr(start, end - start)));  // throws on anything but a JSON line
+  }
+  EXPECT_EQ(start, text.size()) << "the output ends with a whole line";
+  return lines;
+}
+
+Judgement judgement_of(const json& line) {
+  return {line.value("verdict", ""), line["lumcolor"].value("count", -1), line["contour"].value("count", -1)};
+}
+
+std::string slurp(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = test::read_file(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class BatchTest : public testing::Test {
+ protected:
+  std::string image(const std::string& name, const RgbImage& picture) {
+    const std::string path = files_.file(name);
+    test::write_bmp(path, picture);
+    return path;
+  }
+  // Writes the film's pairs as two numbered sequences, frames first_frame on; returns the two patterns.
+  std::pair<std::string, std::string> sequences(const std::vector<std::pair<RgbImage, RgbImage>>& pairs,
+                                                int first_frame) {
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const std::string number = std::to_string(first_frame + static_cast<int>(i));
+      image("L." + number + ".bmp", pairs[i].first);
+      image("R." + number + ".bmp", pairs[i].second);
+    }
+    return {files_.file("L.%d.bmp"), files_.file("R.%d.bmp")};
+  }
+  test::ProgramRun run(const std::vector<std::string>& arguments) {
+    return test::run_quorva(arguments, work_.path());
+  }
+
+  test::TempDir files_;
+  test::TempDir work_;
+};
+
+TEST_F(BatchTest, ListAndSequencePairsAreJudgedAsEachPairAlone) {
+  const auto pairs = film_pairs();
+  const auto [left_pattern, right_pattern] = sequences(pairs, 7);
+  std::vector<std::string> lefts, rights;
+  for (int frame = 7; frame < 11; ++frame) {
+    lefts.push_back(files_.file("L." + std::to_string(frame) + ".bmp"));
+    rights.push_back(files_.file("R." + std::to_string(frame) + ".bmp"));
+  }
+  std::vector<Judgement> alone;
+  for (std::size_t i = 0; i < pairs.size(); ++i) alone.push_back(judged_alone(lefts[i], rights[i], 320));
+  ASSERT_EQ(alone[0].verdict, "can form");
+  ASSERT_GT(alone[1].contour, 0);
+  ASSERT_GT(alone[2].lumcolor, 0);
+  // The list names its columns, right eye first, and judges its third pair under other viewing conditions.
+  std::string list = "# a film\nright\tleft\tdisplay_resolution\n";
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    list += rights[i] + "\t" + lefts[i] + "\t" + (i == 2 ? "640" : "") + "\n";
+  }
+  test::write_file(files_.file("film.tsv"), std::vector<std::uint8_t>(list.begin(), list.end()));
+  std::vector<Judgement> listed = alone;
+  listed[2] = judged_alone(lefts[2], rights[2], 640);
+  ASSERT_NE(listed[2], alone[2]) << "the list's own viewing conditions must show";
+
+  struct Form {
+    const char* name;
+    std::vector<std::string> arguments;
+    long first_frame;  // a list's pairs are numbered by their lines
+    const std::vector<Judgement>& expected;
+  };
+  const Form forms[] = {
+      {"list", {"--batch", files_.file("film.tsv")}, 3, listed},
+      {"sequences", {"--left", left_pattern, "--right", right_pattern, "--frames", "7-10"}, 7, alone},
+  };
+  for (const Form& form : forms) {
+    std::vector<std::string> arguments = form.arguments;
+    arguments.insert(arguments.end(), {"-d", kResolution});
+    const test::ProgramRun r = run(arguments);
+    EXPECT_EQ(r.exit_status, 0) << form.name << r.err;
+    const std::vector<json> lines = json_lines(r.out);
+    ASSERT_EQ(lines.size(), pairs.size()) << form.name << r.out;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      EXPECT_EQ(judgement_of(lines[i]), form.expected[i]) << form.name << " pair " << i;
+      EXPECT_EQ(lines[i]["frame"], form.first_frame + static_cast<long>(i)) << form.name;
+    }
+    EXPECT_NE(r.err.find("4 pairs: 2 can form, 2 can NOT form, 0 failed"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(BatchTest, APairThatCannotBeJudgedIsReportedAndTheRunGoesOn) {
+  const RgbImage scene = test::soft_scene(kWidth, kHeight, 0);
+  const auto [left, right] = sequences({{scene, scene}, {scene, scene}, {scene, scene}, {scene, scene}}, 1);
+  std::remove(files_.file("R.2.bmp").c_str());
+  image("R.3.bmp", test::soft_scene(kWidth, kHeight + 1, 0));
+  test::write_file(files_.file("L.4.bmp"), {'B', 'M', 0, 0});
+  const std::string expected_errors[] = {
+      "",
+      "cannot read image '" + files_.file("R.2.bmp") + "': No such file or directory",
+      "the images are not the same size: the left is 64 x 84 pixels, the right 64 x 85",
+      "cannot read image '" + files_.file("L.4.bmp") + "': the file is shorter than a BMP header (54 bytes)",
+  };
+  const test::ProgramRun r = run({"--left", left, "--right", right, "--frames", "1-4", "-d", kResolution});
+  EXPECT_EQ(r.exit_status, 1) << r.err;
+  const std::vector<json> lines = json_lines(r.out);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].value("error", ""), expected_errors[i]) << i;
+    EXPECT_EQ(lines[i].contains("verdict"), expected_errors[i].empty()) << i;
+  }
+  EXPECT_NE(r.err.find("4 pairs: 1 can form, 0 can NOT form, 3 failed"), std::string::npos) << r.err;
+}
+
+// The lines of a result file without the time each pair took, which differs from run to run.
+std::string without_seconds(const std::string& text, bool csv) {
+  std::string result;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = text.substr(start, end - start);
+    if (csv) {
+      const std::size_t error_comma = line.rfind(',');
+      const std::size_t seconds_comma = line.rfind(',', error_comma - 1);
+      line.erase(seconds_comma, error_comma - seconds_comma);
+    } else {
+      json object = json::parse(line);
+      object.erase("seconds");
+      line = object.dump();
+    }
+    result += line + '\n';
+  }
+  return result + text.substr(start);
+}
+
+std::size_t count_lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+TEST_F(BatchTest, ResumingAnInterruptedRunGivesTheOutputOfAnUninterruptedOne) {
+  const RgbImage scene = test::soft_scene(kWidth, kHeight, 0);
+  const RgbImage other = test::uniform_image(kWidth, kHeight, 255, 255, 255);
+  std::vector<std::pair<RgbImage, RgbImage>> pairs;
+  for (int i = 0; i < 6; ++i) pairs.push_back({scene, i % 3 == 0 ? other : scene});
+  const auto [left, right] = sequences(pairs, 1);
+  std::remove(files_.file("R.3.bmp").c_str());  // a failed pair is a line too
+
+  for (const bool csv : {false, true}) {
+    SCOPED_TRACE(csv ? "CSV" : "JSON lines");
+    std::vector<std::string> arguments{"--left",   left,  "--right", right,
+                                       "--frames", "1-6", "-d",      kResolution};
+    if (csv) arguments.push_back("--csv");
+    auto run_into = [&](const std::string& out, bool resume) {
+      std::vector<std::string> all = arguments;
+      all.insert(all.end(), {"--out", out});
+      if (resume) all.push_back("--resume");
+      return run(all);
+    };
+    const std::string format = csv ? ".csv" : ".jsonl";
+    const std::string whole_path = files_.file("whole" + format);
+    EXPECT_EQ(run_into(whole_path, false).exit_status, 1);
+    const std::string whole = without_seconds(slurp(whole_path), csv);
+    ASSERT_EQ(count_lines(whole), csv ? 7u : 6u);
+
+    // Killed while writing a line: the unfinished line is cut off and its pair judged again.
+    const std::string cut_path = files_.file("cut" + format);
+    const std::string written = slurp(whole_path);
+    std::size_t cut = 0;
+    for (int i = 0; i < 3; ++i) cut = written.find('\n', cut) + 1;
+    test::write_file(cut_path, std::vector<std::uint8_t>(written.begin(), written.begin() + cut + 9));
+    const test::ProgramRun resumed = run_into(cut_path, true);
+    EXPECT_EQ(resumed.exit_status, 1);
+    EXPECT_EQ(without_seconds(slurp(cut_path), csv), whole);
+    EXPECT_NE(resumed.err.find("6 pairs: 3 can form, 2 can NOT form, 1 failed"), std::string::npos)
+        << resumed.err;
+    EXPECT_NE(resumed.err.find(csv ? "; 2 already in the output" : "; 3 already in the output"),
+              std::string::npos)
+        << resumed.err;
+  }
+}
+
+TEST_F(BatchTest, CtrlCStopsAfterThePairAtHandAndResumeCompletesTheRun) {
+  const RgbImage scene = test::soft_scene(kWidth, kHeight, 0);
+  const auto [left, right] = sequences(std::vector<std::pair<RgbImage, RgbImage>>(5, {scene, scene}), 1);
+  const std::vector<std::string> arguments{"--left",   left,  "--right", right,
+                                           "--frames", "1-5", "-d",      kResolution};
+  auto run_into = [&](const std::string& out, bool resume) {
+    std::vector<std::string> all = arguments;
+    all.insert(all.end(), {"--out", out});
+    if (resume) all.push_back("--resume");
+    return run(all);
+  };
+  EXPECT_EQ(run_into(files_.file("whole.jsonl"), false).exit_status, 0);
+  const std::string whole = without_seconds(slurp(files_.file("whole.jsonl")), false);
+
+  const std::string stopped_path = files_.file("stopped.jsonl");
+  std::vector<std::string> all = arguments;
+  all.insert(all.end(), {"--out", stopped_path});
+  const int pid = test::start_quorva(all, work_.path(), files_.file("stdout"), files_.file("stderr"));
+  while (count_lines(slurp(stopped_path)) < 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  kill(pid, SIGINT);
+  EXPECT_EQ(test::wait_for_exit(pid), 128 + SIGINT);
+  const std::string stopped = slurp(stopped_path);
+  EXPECT_LT(count_lines(stopped), 5u) << "stopped before the end";
+  EXPECT_EQ(whole.rfind(without_seconds(stopped, false), 0), 0u) << "whole lines, the first ones";
+  EXPECT_NE(slurp(files_.file("stderr")).find("pairs left; --resume goes on"), std::string::npos);
+  EXPECT_EQ(run_into(stopped_path, true).exit_status, 0);
+  EXPECT_EQ(without_seconds(slurp(stopped_path), false), whole);
+}
+
+TEST_F(BatchTest, ProgressShowsOnATerminalOnly) {
+  const RgbImage scene = test::soft_scene(kWidth, kHeight, 0);
+  const auto [left, right] = sequences({{scene, scene}, {scene, scene}}, 1);
+  const std::vector<std::string> arguments{"--left", left, "--right",   right,   "--frames",
+                                           "1-2",    "-d", kResolution, "--out", files_.file("out")};
+  const test::ProgramRun logged = run(arguments);
+  EXPECT_EQ(logged.exit_status, 0);
+  EXPECT_EQ(logged.err.find('\r'), std::string::npos) << logged.err;
+  EXPECT_EQ(logged.err.find("pairs/s"), std::string::npos) << logged.err;
+
+  const test::TerminalRun shown = test::run_quorva_on_terminal(arguments, work_.path());
+  EXPECT_EQ(shown.exit_status, 0);
+  EXPECT_NE(shown.shown.find("\r[" + std::string(30, '.') + "] 0/2 pairs"), std::string::npos) << shown.shown;
+  EXPECT_NE(shown.shown.find("\r[" + std::string(15, '#') + std::string(15, '.') + "] 1/2 pairs  "),
+            std::string::npos)
+      << shown.shown;
+  EXPECT_NE(shown.shown.find(" pairs/s  0:0"), std::string::npos) << shown.shown;
+  EXPECT_NE(shown.shown.find("2 pairs: 2 can form, 0 can NOT form, 0 failed"), std::string::npos);
+  EXPECT_EQ(count_lines(slurp(files_.file("out"))), 2u);
+}
+
+TEST_F(BatchTest, AUsageErrorIsNamedOnStandardErrorAndNothingElseIsWritten) {
+  const test::ProgramRun r = run({"--batch", files_.file("list.csv"), "--resume"});
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_EQ(r.err.rfind("QUORVA: --resume needs --out FILE\nbatch usage:\n", 0), 0u) << r.err;
+  EXPECT_EQ(r.out, "");
+  const test::ProgramRun missing = run({"--batch", files_.file("absent.csv")});
+  EXPECT_EQ(missing.exit_status, 1);
+  EXPECT_EQ(missing.err,
+            "QUORVA: cannot read the list '" + files_.file("absent.csv") + "': No such file or directory\n");
+  EXPECT_EQ(missing.out, "");
+  EXPECT_TRUE(work_.entries().empty());
+}
+
+}  // namespace
+}  // namespace quorva
