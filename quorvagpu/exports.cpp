@@ -11,8 +11,8 @@
 #include "device_selection.h"
 #include "lumcolor_check.h"
 #include "quorvagpu/quorvagpu.h"
-#include "quorvagpu/workspace_size.h"
 #include "quorvagpu/transform_mode.h"
+#include "quorvagpu/workspace_size.h"
 
 namespace {
 

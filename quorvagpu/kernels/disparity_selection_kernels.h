@@ -3,16 +3,16 @@
 // `SelectDisparity`: one element per pixel of a strip's core rows. For the first eye's pixel it writes the
 // cheapest k to first_k, and 1 to ambiguous when another k, not next to it, costs nearly as little (a flat
 // or repetitive area) or when the pixel's own census distance at k exceeds `max_distance` (what the one eye
-// shows there the other does not: the paths may have found a way around it, but it is no match); for the second eye's pixel at the same position x2 it writes the cheapest k
-// among the first-eye pixels x2 − d that exist (−1 when none does). Outputs are indexed by image pixel,
-// starting at the strip's first core row (`first_pixel`).
-// `MedianDisparity`: one element per image pixel; the median of the 3 × 3 choices around it (the square cut
-// at the image edge, the lower middle of an even count), which removes lone wrong choices beside edges.
-// `CheckConsistency`: one element per image pixel; sets its kind. Reliable: the second eye's choice at the
-// matched pixel agrees within one step. Occluded: the matched pixel is beyond the second eye's image (the
-// point is seen by the first eye only); occlusions by nearer objects are found when filling. Unreliable:
-// everything else (ambiguous, a mismatch, or within the census radius of the left or right edge in either
-// eye, where part of the signature was made up beyond the image).
+// shows there the other does not: the paths may have found a way around it, but it is no match); for the
+// second eye's pixel at the same position x2 it writes the cheapest k among the first-eye pixels x2 − d that
+// exist (−1 when none does). Outputs are indexed by image pixel, starting at the strip's first core row
+// (`first_pixel`). `MedianDisparity`: one element per image pixel; the median of the 3 × 3 choices around it
+// (the square cut at the image edge, the lower middle of an even count), which removes lone wrong choices
+// beside edges. `CheckConsistency`: one element per image pixel; sets its kind. Reliable: the second eye's
+// choice at the matched pixel agrees within one step. Occluded: the matched pixel is beyond the second eye's
+// image (the point is seen by the first eye only); occlusions by nearer objects are found when filling.
+// Unreliable: everything else (ambiguous, a mismatch, or within the census radius of the left or right edge
+// in either eye, where part of the signature was made up beyond the image).
 #pragma once
 
 #include <cstdint>
@@ -74,7 +74,8 @@ QUORVA_KERNEL_BODY void SelectDisparity_kernel(int block, int thread, const Sele
   }
   const long long pixel = a.first_pixel + i;
   const int x2 = x + a.min_disparity + best;
-  if (x2 >= 0 && x2 < a.width && census_distance(a.census0[pixel], a.census1[pixel - x + x2]) > a.max_distance) {
+  if (x2 >= 0 && x2 < a.width &&
+      census_distance(a.census0[pixel], a.census1[pixel - x + x2]) > a.max_distance) {
     ambiguous = true;
   }
   a.first_k[pixel] = static_cast<std::int16_t>(best);
