@@ -41,6 +41,10 @@ struct ColourImage {
   }
 };
 
+// A 16-bit sample on the checks' 0–255 scale, not rounded to 8 bits: value · 255 is exact in a float, so
+// the one division rounds once.
+inline float sixteen_bit_to_colour(std::uint16_t value) { return static_cast<float>(value * 255) / 65535.0f; }
+
 // "width x height", as messages give sizes.
 inline std::string size_text(const ColourImage& image) {
   return std::to_string(image.width) + " x " + std::to_string(image.height);

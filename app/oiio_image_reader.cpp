@@ -183,9 +183,7 @@ bool read_source(ImageInput& in, const ChannelSource& source, ColourImage& image
     read = read_integer_samples<std::uint8_t>(in, source, TypeDesc::UINT8, loaded,
                                               [](std::uint8_t v) { return float(v); });
   } else if (spec.format == TypeDesc::UINT16) {
-    // value · 255 is exact in a float, so the one division rounds once.
-    read = read_integer_samples<std::uint16_t>(in, source, TypeDesc::UINT16, loaded,
-                                               [](std::uint16_t v) { return float(v * 255) / 65535.0f; });
+    read = read_integer_samples<std::uint16_t>(in, source, TypeDesc::UINT16, loaded, sixteen_bit_to_colour);
   } else {
     read = read_samples(in, source, TypeDesc::FLOAT, loaded.rgb.data(), loaded.rgb.size() / 3);
     if (read && spec.format.is_floating_point() && !encode_floats_as_srgb(spec, loaded, why)) return false;
