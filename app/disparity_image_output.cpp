@@ -1,13 +1,11 @@
 #include "disparity_image_output.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 
 #include "disparity_writer_module.h"
+#include "optional_module.h"
 
 namespace quorva {
 namespace {
@@ -20,13 +18,6 @@ bool holds_floats(const std::string& path) {
   return extension == ".exr" || extension == ".tif" || extension == ".tiff" || extension == ".pfm";
 }
 
-// The module beside the running program.
-std::string module_path() {
-  std::error_code failed;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
-  return (program.parent_path() / kDisparityWriterModule).string();
-}
-
 }  // namespace
 
 bool write_disparity_image(const std::string& path, const ParallaxFindings& findings, std::string& error) {
@@ -35,16 +26,16 @@ bool write_disparity_image(const std::string& path, const ParallaxFindings& find
     error = prefix + "use a format that holds floats: .exr, .tif or .pfm";
     return false;
   }
-  void* module = dlopen(module_path().c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    error = prefix + "the image writer could not be loaded (" + dlerror() + ")";
+  std::string why;
+  const auto write =
+      reinterpret_cast<DisparityWriter>(module_entry(kDisparityWriterModule, kDisparityWriterSymbol, why));
+  if (write == nullptr) {
+    error = prefix + "the image writer: " + why;
     return false;
   }
-  const auto write = reinterpret_cast<DisparityWriter>(dlsym(module, kDisparityWriterSymbol));
-  char reason[512] = "the module has no writer";
-  const bool written = write != nullptr && write(path.c_str(), findings.width, findings.height,
-                                                 findings.disparity.data(), reason, sizeof reason);
-  dlclose(module);
+  char reason[512] = "";
+  const bool written =
+      write(path.c_str(), findings.width, findings.height, findings.disparity.data(), reason, sizeof reason);
   if (!written) error = prefix + reason;
   return written;
 }

@@ -59,7 +59,7 @@ RunParameters conditions_of(int sampe_rate, double highest_lum, int display_reso
   return parameters;
 }
 
-using Pixels = nb::ndarray<const void, nb::ndim<3>, nb::c_contig, nb::device::cpu>;
+using Pixels = nb::ndarray<nb::ro, nb::ndim<3>, nb::c_contig, nb::device::cpu>;
 
 // An H × W × 3 array as the checks' float colour image: 8-bit values as they are, 16-bit ones as
 // value · 255 / 65535, float ones taken as they stand (0–255, display-encoded, as the checks read them).

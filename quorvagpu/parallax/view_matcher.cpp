@@ -41,29 +41,33 @@ bool settings_usable(int width, int height, const ParallaxSettings& s) {
   return width > 0 && height > 0 && s.window > 0 && disparities >= 1 && disparities <= INT16_MAX;
 }
 
-// Semi-global matching strip by strip; fills chosen_k, ambiguous and second_k for every pixel.
-void match_strips(device::Backend& backend, const MatchBuffers& b, int width, int height, int min_disparity,
+// Semi-global matching strip by strip; fills chosen_k, ambiguous and second_k for every pixel. False when
+// the device failed a launch or a clearing.
+bool match_strips(device::Backend& backend, const MatchBuffers& b, int width, int height, int min_disparity,
                   int D, const MatcherTuning& tuning, int T) {
+  bool ok = true;
   for (int core_top = 0; core_top < height; core_top += tuning.strip_core_rows) {
     const int core_rows = std::min(tuning.strip_core_rows, height - core_top);
     const int strip_top = std::max(0, core_top - tuning.strip_overlap);
     const int strip_bottom = std::min(height, core_top + core_rows + tuning.strip_overlap);
     const int strip_rows = strip_bottom - strip_top;
     const long long strip_pixels = static_cast<long long>(strip_rows) * width;
-    device::launch(backend, catalogue::MatchCost, device::blocks_for(strip_pixels, T), T,
-                   {T, b.census[0], b.census[1], b.cost, width, strip_top, strip_rows, min_disparity, D});
-    backend.memset(b.sum, 0, static_cast<std::size_t>(core_rows) * width * D * sizeof(uint16_t));
+    ok &=
+        device::launch(backend, catalogue::MatchCost, device::blocks_for(strip_pixels, T), T,
+                       {T, b.census[0], b.census[1], b.cost, width, strip_top, strip_rows, min_disparity, D});
+    ok &= backend.memset(b.sum, 0, static_cast<std::size_t>(core_rows) * width * D * sizeof(uint16_t));
     const kernels::PathAggregationArgs paths{
         T,         b.cost, b.sum,     b.scratch, width, strip_rows, core_top - strip_top,
         core_rows, D,      tuning.p1, tuning.p2};
-    device::launch(backend, catalogue::AggregateRows, device::blocks_for(core_rows, T), T, paths);
-    device::launch(backend, catalogue::AggregateColumns, device::blocks_for(width, T), T, paths);
-    device::launch(backend, catalogue::SelectDisparity,
-                   device::blocks_for(static_cast<long long>(core_rows) * width, T), T,
-                   {T, b.sum, b.census[0], b.census[1], b.chosen_k, b.ambiguous, b.second_k, width, core_rows,
-                    static_cast<long long>(core_top) * width, min_disparity, D, tuning.uniqueness_percent,
-                    tuning.max_distance});
+    ok &= device::launch(backend, catalogue::AggregateRows, device::blocks_for(core_rows, T), T, paths);
+    ok &= device::launch(backend, catalogue::AggregateColumns, device::blocks_for(width, T), T, paths);
+    ok &= device::launch(backend, catalogue::SelectDisparity,
+                         device::blocks_for(static_cast<long long>(core_rows) * width, T), T,
+                         {T, b.sum, b.census[0], b.census[1], b.chosen_k, b.ambiguous, b.second_k, width,
+                          core_rows, static_cast<long long>(core_top) * width, min_disparity, D,
+                          tuning.uniqueness_percent, tuning.max_distance});
   }
+  return ok;
 }
 
 }  // namespace
@@ -109,36 +113,38 @@ bool match_views(device::Backend& backend, const float* image0, const float* ima
   }
 
   const int pixel_blocks = device::blocks_for(static_cast<long long>(pixels), T);
+  bool ok = true;
   for (int g = 0; g < 2; ++g) {
-    device::launch(backend, catalogue::MatchLuminance, pixel_blocks, T,
-                   {T, b.rgb[g], b.luminance, width, height});
-    device::launch(backend, catalogue::CensusTransform, pixel_blocks, T,
-                   {T, b.luminance, b.census[g], width, height});
+    ok &= device::launch(backend, catalogue::MatchLuminance, pixel_blocks, T,
+                         {T, b.rgb[g], b.luminance, width, height});
+    ok &= device::launch(backend, catalogue::CensusTransform, pixel_blocks, T,
+                         {T, b.luminance, b.census[g], width, height});
   }
-  match_strips(backend, b, width, height, dmin, D, tuning, T);
-  device::launch(backend, catalogue::MedianDisparity, pixel_blocks, T,
-                 {T, b.chosen_k, b.first_k, width, height});
-  device::launch(backend, catalogue::CheckConsistency, pixel_blocks, T,
-                 {T, b.first_k, b.ambiguous, b.second_k, b.kind, width, height, dmin});
+  ok &= match_strips(backend, b, width, height, dmin, D, tuning, T);
+  ok &= device::launch(backend, catalogue::MedianDisparity, pixel_blocks, T,
+                       {T, b.chosen_k, b.first_k, width, height});
+  ok &= device::launch(backend, catalogue::CheckConsistency, pixel_blocks, T,
+                       {T, b.first_k, b.ambiguous, b.second_k, b.kind, width, height, dmin});
 
   std::vector<int16_t> first_k(pixels);
   std::vector<uint8_t> kind(pixels);
-  if (!backend.memcpy_to_host(first_k.data(), b.first_k, pixels * sizeof(int16_t)) ||
+  if (!ok || !backend.memcpy_to_host(first_k.data(), b.first_k, pixels * sizeof(int16_t)) ||
       !backend.memcpy_to_host(kind.data(), b.kind, pixels)) {
     return false;
   }
   const int fallback = dmin + median_reliable_k(first_k, kind);
-  device::launch(backend, catalogue::FillParallax, device::blocks_for(height, T), T,
-                 {T, b.first_k, b.second_k, b.kind, b.offset, b.disparity, width, height, dmin, fallback});
-  device::launch(backend, catalogue::CompensateSecondEye, pixel_blocks, T,
-                 {T, b.rgb[0], b.rgb[1], b.offset, b.kind, b.compensated, width, height});
+  ok &= device::launch(
+      backend, catalogue::FillParallax, device::blocks_for(height, T), T,
+      {T, b.first_k, b.second_k, b.kind, b.offset, b.disparity, width, height, dmin, fallback});
+  ok &= device::launch(backend, catalogue::CompensateSecondEye, pixel_blocks, T,
+                       {T, b.rgb[0], b.rgb[1], b.offset, b.kind, b.compensated, width, height});
   const int window_blocks = device::blocks_for(static_cast<long long>(windows), T);
-  device::launch(backend, catalogue::VerticalOffset, window_blocks, T,
-                 {T, b.census[0], b.census[1], b.vertical_offsets, b.vertical, width, height, settings.window,
-                  across, down, dmin, D, tuning.max_vertical, tuning.vertical_stride});
-  device::launch(backend, catalogue::ExcessiveParallax, window_blocks, T,
-                 {T, b.first_k, b.kind, b.vertical, b.excessive, width, height, settings.window, across, down,
-                  dmin, settings.comfort});
+  ok &= device::launch(backend, catalogue::VerticalOffset, window_blocks, T,
+                       {T, b.census[0], b.census[1], b.vertical_offsets, b.vertical, width, height,
+                        settings.window, across, down, dmin, D, tuning.max_vertical, tuning.vertical_stride});
+  ok &= device::launch(backend, catalogue::ExcessiveParallax, window_blocks, T,
+                       {T, b.first_k, b.kind, b.vertical, b.excessive, width, height, settings.window, across,
+                        down, dmin, settings.comfort});
 
   findings = ParallaxFindings{};
   findings.width = width;
@@ -149,7 +155,8 @@ bool match_views(device::Backend& backend, const float* image0, const float* ima
   std::vector<uint8_t> excessive(windows);
   std::vector<uint8_t> vertical(windows);
   std::vector<int> vertical_offsets(windows);
-  if (!backend.memcpy_to_host(findings.compensated.data(), b.compensated, pixels * 3 * sizeof(float)) ||
+  if (!ok ||
+      !backend.memcpy_to_host(findings.compensated.data(), b.compensated, pixels * 3 * sizeof(float)) ||
       !backend.memcpy_to_host(findings.disparity.data(), b.disparity, pixels * sizeof(float)) ||
       !backend.memcpy_to_host(findings.kinds.data(), b.kind, pixels) ||
       !backend.memcpy_to_host(excessive.data(), b.excessive, windows) ||
