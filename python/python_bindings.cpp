@@ -112,7 +112,7 @@ class SessionBinding {
     if (!judge_.status().ok) throw JudgingError(judge_.status().message);
     const int width = pair.left.width;
     const int height = pair.left.height;
-    const PairOutcome outcome = judge_.judge(pair, conditions);
+    const PairOutcome outcome = judge_.judge(pair, conditions, true);
     if (!outcome.error.empty()) throw JudgingError(outcome.error);
     const RunContext run{first, second, width, height, conditions.Display_Resolution, conditions.Ratio};
     return findings_json(outcome.findings, run).dump();

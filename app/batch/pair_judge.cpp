@@ -2,13 +2,14 @@
 
 #include <new>
 
+#include "check_options.h"
 #include "image_input.h"
 #include "memory_budget.h"
 #include "viewing_geometry.h"
 
 namespace quorva {
 
-PairOutcome PairJudge::judge(LoadedPair& pair, const RunParameters& conditions) try {
+PairOutcome PairJudge::judge(LoadedPair& pair, const RunParameters& conditions, bool gather) try {
   PairOutcome outcome;
   ColourImage& a = pair.left;
   ColourImage& b = pair.right;
@@ -28,15 +29,9 @@ PairOutcome PairJudge::judge(LoadedPair& pair, const RunParameters& conditions) 
                     std::to_string(kMinimumWindowsize) + " are needed";
     return outcome;
   }
-  CheckOptions options;
-  options.Highest_Lum = conditions.Highest_Lum;
-  options.Sampe_rate = conditions.Sampe_rate;
-  options.lumcolor_threshold = kLumColorThreshold;
-  options.threshold_high = kThresholdHigh;
-  options.threshold_low = kThresholdLow;
   const Status status = session_.assess({a.rgb.data(), b.rgb.data(), a.width, a.height, landscape},
                                         {geometry.windowsize, geometry.startlevel, geometry.endlevel},
-                                        options, outcome.findings);
+                                        check_options(conditions, gather), outcome.findings);
   if (!status.ok) outcome.error = status.message;
   return outcome;
 } catch (const std::bad_alloc&) {

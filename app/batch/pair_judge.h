@@ -20,8 +20,8 @@ class PairJudge {
   // Whether the session found a device that can run the checks, and why not.
   const Status& status() const { return session_.status(); }
   // Judges one pair; landscape images are transposed in place. A pair for which the memory left does not
-  // suffice fails alone.
-  PairOutcome judge(LoadedPair& pair, const RunParameters& conditions);
+  // suffice fails alone. `gather` keeps everything the checks find, for a full report.
+  PairOutcome judge(LoadedPair& pair, const RunParameters& conditions, bool gather = false);
 
  private:
   Session session_;

@@ -1,5 +1,7 @@
 #include "report/findings_report.h"
 
+#include "check_options.h"
+
 #include "report/findings_json.h"
 #include "report/map_module.h"
 
@@ -35,16 +37,8 @@ bool FindingsReport::assess(std::vector<float> first, std::vector<float> second,
                             std::string& error) {
   first_ = std::move(first);
   second_ = std::move(second);
-  CheckOptions options;
-  options.Highest_Lum = parameters.Highest_Lum;
-  options.Sampe_rate = parameters.Sampe_rate;
-  options.lumcolor_threshold = kLumColorThreshold;
-  options.threshold_high = kThresholdHigh;
-  options.threshold_low = kThresholdLow;
-  options.gather = true;
-  options.transform = parameters.mode;
-  const Status status =
-      session_->assess({first_.data(), second_.data(), clos, rows, transposed}, window, options, findings_);
+  const Status status = session_->assess({first_.data(), second_.data(), clos, rows, transposed}, window,
+                                         check_options(parameters, true), findings_);
   error = status.message;
   return status.ok;
 }
