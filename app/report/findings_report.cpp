@@ -1,7 +1,6 @@
 #include "report/findings_report.h"
 
 #include "check_options.h"
-
 #include "report/findings_json.h"
 #include "report/map_module.h"
 
