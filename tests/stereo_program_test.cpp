@@ -1,6 +1,8 @@
 // QUORVA given one file that holds both eyes, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "support/bmp_writer.h"
 #include "support/image_file_writer.h"
 #include "support/program_run.h"
@@ -62,6 +64,24 @@ TEST_F(StereoProgramTest, ASideBySideFileGivesTheReportOfItsTwoEyesAsBmps) {
   EXPECT_NE(sbs.out.find("Measuring " + pair + " (--layout sbs)\n"), std::string::npos) << sbs.out;
   EXPECT_NE(sbs.out.find("can NOT form"), std::string::npos) << sbs.out;
   EXPECT_EQ(after_measuring_line(sbs.out), after_measuring_line(bmps.out));
+}
+
+TEST_F(StereoProgramTest, TheReportRecordsTheLayoutAndTheSwap) {
+  test::write_bmp(images_.file("left.bmp"), left_);
+  test::write_bmp(images_.file("right.bmp"), right_);
+  const ProgramRun bmps =
+      run({images_.file("right.bmp"), images_.file("left.bmp"), "-d", "640", "--json", "-"});
+  const std::string pair = write("pair.png", side_by_side(left_, right_));
+  const ProgramRun sbs = run({pair, "--layout", "sbs", "--swap", "-d", "640", "--json", "-"});
+  ASSERT_EQ(sbs.exit_status, 0) << sbs.err;
+  const auto from_pair = nlohmann::json::parse(sbs.out);
+  const auto from_bmps = nlohmann::json::parse(bmps.out);
+  EXPECT_EQ(from_pair["inputs"]["layout"], "sbs");
+  EXPECT_EQ(from_pair["inputs"]["swapped"], true);
+  EXPECT_EQ(from_bmps["inputs"]["layout"], "two files");
+  EXPECT_EQ(from_bmps["inputs"]["swapped"], false);
+  EXPECT_EQ(from_pair["lumcolor"], from_bmps["lumcolor"]);
+  EXPECT_EQ(from_pair["contour"], from_bmps["contour"]);
 }
 
 TEST_F(StereoProgramTest, ALayoutThatIsMissingOrUnknownIsNamedBeforeTheUsage) {

@@ -84,6 +84,8 @@ Json findings_json(const Findings& f, const RunContext& run) {
             {"second", run.second},
             {"width", run.width},
             {"height", run.height},
+            {"layout", run.layout},
+            {"swapped", run.swapped},
             {"transposed", f.geometry.transposed}}},
           {"conditions",
            {{"sampe_rate", f.Sampe_rate},

@@ -28,6 +28,8 @@ struct RunContext {
   int height = 0;
   int display_resolution = 0;
   float ratio = 0.0f;
+  std::string layout = "two files";  // where the eyes came from: two files, or the --layout of one file
+  bool swapped = false;              // --swap: the file holds the right eye first
 };
 
 Json findings_json(const Findings& findings, const RunContext& run);

@@ -52,8 +52,14 @@ bool FindingsReport::write(const RunParameters& parameters, int width, int heigh
     if (!map_->commit(error)) return false;
   }
   if (json_) {
-    const RunContext run{parameters.bmp1, parameters.bmp2, width, height, parameters.Display_Resolution,
-                         parameters.Ratio};
+    const RunContext run{parameters.bmp1,
+                         parameters.bmp2,
+                         width,
+                         height,
+                         parameters.Display_Resolution,
+                         parameters.Ratio,
+                         stereo_layout_name(parameters.layout),
+                         parameters.swap_eyes};
     if (!json_->write_and_commit(findings_json(findings_, run).dump() + "\n", error)) return false;
   }
   return true;
