@@ -30,7 +30,7 @@ bool write_disparity_image(const std::string& path, const ParallaxFindings& find
   const auto write =
       reinterpret_cast<DisparityWriter>(module_entry(kDisparityWriterModule, kDisparityWriterSymbol, why));
   if (write == nullptr) {
-    error = prefix + "the image writer: " + why;
+    error = prefix + "the image writer could not be loaded (" + why + ")";
     return false;
   }
   char reason[512] = "";

@@ -11,7 +11,7 @@ const FormatReaders* format_readers(std::string& why) {
         module_entry("libquorva_formats.so", "quorva_format_readers", failure));
     return entry ? entry() : nullptr;
   }();
-  if (!readers) why = "the image formats module: " + failure;
+  if (!readers) why = "the image formats module cannot be loaded (" + failure + ")";
   return readers;
 }
 

@@ -38,7 +38,7 @@ void* module_entry(const char* file, const char* symbol, std::string& why) {
   void* entry = module != nullptr ? dlsym(module, symbol) : nullptr;
   if (entry == nullptr) {
     const char* message = dlerror();
-    why = std::string(file) + " cannot be loaded (" + (message ? message : "no entry point") + ")";
+    why = message ? message : "no entry point";
   }
   return entry;
 }

@@ -10,7 +10,7 @@ namespace quorva {
 // The entry point `symbol` of the module file `file`, found beside the program or library this code is
 // linked into (the program; the Python package's extension), else in the folder where the build put it (the
 // tests). The module is loaded once and kept for the rest of the process, as its libraries register work to
-// do at exit. Null, with `why`, when it cannot be had.
+// do at exit. Null, with the loader's reason in `why`, when it cannot be had.
 void* module_entry(const char* file, const char* symbol, std::string& why);
 
 }  // namespace quorva

@@ -9,7 +9,7 @@ bool write_findings_map(const Findings& findings, const float* first, const floa
   std::string why;
   const auto entry = reinterpret_cast<MapModuleEntry>(module_entry(QUORVA_MAP_MODULE, kMapModuleEntry, why));
   if (entry == nullptr) {
-    error = "the map's drawing module: " + why;
+    error = "the map's drawing module could not be loaded: " + why;
     return false;
   }
   return entry(findings, first, second, path, error);

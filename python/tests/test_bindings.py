@@ -70,7 +70,10 @@ def test_pairs_that_cannot_be_judged_raise_quorva_error_naming_the_fault(pair_fi
         quorva.assess(first, missing)
     with pytest.raises(quorva.QuorvaError, match="not the same size"):
         quorva.assess(arrays[0], arrays[1][:, :-2])
+    with_alpha = [np.dstack([a, np.full(a.shape[:2], 255, np.uint8)]) for a in arrays]
     with pytest.raises(ValueError, match="height × width × 3"):
+        quorva.assess(*with_alpha)
+    with pytest.raises(TypeError):
         quorva.assess(arrays[0][:, :, 0], arrays[1][:, :, 0])
     with pytest.raises(TypeError):
         quorva.assess(first, arrays[1])
