@@ -78,6 +78,8 @@ def write_bmp(path, eye, flawed=False):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 2 or (len(sys.argv) == 2 and sys.argv[1].startswith("-")):
+        sys.exit("usage: make_sample_pair.py [FOLDER]   (default: the repository's samples/)")
     out = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "samples")
     out.mkdir(parents=True, exist_ok=True)
     write_bmp(out / "left.bmp", 0)
