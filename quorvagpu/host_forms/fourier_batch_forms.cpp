@@ -18,7 +18,7 @@ using kernels::Twiddle;
 
 // Frequencies transformed together in one pass over a block's pixels, and band pixels computed together in
 // one pass over its spectra: each loaded vector serves several sums.
-constexpr int kFrequenciesPerPass = 2;
+constexpr int kFrequenciesPerPass = 4;
 constexpr int kPixelsPerPass = 4;
 
 // Windows first … first + kLanes − 1 exist (and are written) when below `windows`.
