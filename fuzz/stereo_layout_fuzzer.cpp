@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       float* p = frame.at(x, y);
       p[0] = static_cast<float>(x);
       p[1] = static_cast<float>(y);
-      p[2] = blues == 0 ? 0.0f : blue[next++ % blues];
+      p[2] = blues == 0 ? 0.0f : static_cast<float>(blue[next++ % blues]);
     }
   }
 
