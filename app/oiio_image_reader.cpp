@@ -14,10 +14,12 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "bmp_image.h"
 #include "format_readers.h"
+#include "pixel_data_claim.h"
 
 namespace quorva {
 namespace {
@@ -86,7 +88,7 @@ bool colour_channels(const ImageSpec& spec, std::array<int, 3>& channels) {
 
 std::string header_fault(const ImageSpec& spec) {
   if (spec.width <= 0 || spec.height <= 0) return "the image has no pixels";
-  const std::string too_large = oversize_reason(spec.width, spec.height);
+  std::string too_large = oversize_reason(spec.width, spec.height);
   if (!too_large.empty()) return too_large;
   if (spec.depth != 1) return "volume images cannot be read";
   if (spec.nchannels > kMaxChannels) {
@@ -130,7 +132,7 @@ bool encode_floats_as_srgb(const ImageSpec& spec, ColourImage& image, std::strin
     const OIIO::ColorProcessorHandle processor = config.createColorProcessor(from, "sRGB");
     if (!processor) return fail(why, "cannot convert its colour space \"" + from + "\" to sRGB");
     processor->apply(image.rgb.data(), image.width, image.height, 3, sizeof(float), 3 * sizeof(float),
-                     OIIO::stride_t{3} * sizeof(float) * image.width);
+                     OIIO::stride_t{3 * sizeof(float)} * image.width);
   }
   return true;
 }
@@ -154,45 +156,50 @@ bool apply_orientation(int orientation, ColourImage& image, std::string& why) {
 // 0–1 → 0–255, held to the range; NaN becomes 0.
 float unit_to_byte_scale(float v) { return (v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f) * 255.0f; }
 
-// Reads 8- or 16-bit samples as they are stored and turns each into its float with `convert`.
+// Reads 8- or 16-bit samples as they are stored and turns each into its float with `convert`; throws
+// std::bad_alloc when their memory cannot be had.
 template <typename T, typename Convert>
 bool read_integer_samples(ImageInput& in, const ChannelSource& source, TypeDesc type, ColourImage& image,
                           Convert convert) {
   const std::size_t pixels = image.rgb.size() / 3;
-  std::vector<T> samples;
-  try {
-    samples.resize(3 * pixels);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  std::vector<T> samples(3 * pixels);
   if (!read_samples(in, source, type, samples.data(), pixels)) return false;
   for (std::size_t i = 0; i < samples.size(); ++i) image.rgb[i] = convert(samples[i]);
   return true;
 }
 
-bool read_source(ImageInput& in, const ChannelSource& source, ColourImage& image, std::string& why) {
+// `file_bytes`: the size of the file, which must be able to hold what its header claims.
+bool read_source(ImageInput& in, const ChannelSource& source, std::uint64_t file_bytes, ColourImage& image,
+                 std::string& why) {
   if (!in.seek_subimage(source.subimage, 0)) return fail(why, first_line(in.geterror()));
   const ImageSpec spec = in.spec();
-  const std::string fault = header_fault(spec);
+  std::string fault = header_fault(spec);
+  if (fault.empty()) fault = short_file_reason(spec, in.format_name(), file_bytes);
   if (!fault.empty()) return fail(why, fault);
 
   ColourImage loaded;
   if (!loaded.Allocate(spec.width, spec.height)) return fail(why, "not enough memory for the image");
   bool read = false;
-  if (spec.format == TypeDesc::UINT8) {
-    read = read_integer_samples<std::uint8_t>(in, source, TypeDesc::UINT8, loaded,
-                                              [](std::uint8_t v) { return float(v); });
-  } else if (spec.format == TypeDesc::UINT16) {
-    read = read_integer_samples<std::uint16_t>(in, source, TypeDesc::UINT16, loaded, sixteen_bit_to_colour);
-  } else {
-    read = read_samples(in, source, TypeDesc::FLOAT, loaded.rgb.data(), loaded.rgb.size() / 3);
-    if (read && spec.format.is_floating_point() && !encode_floats_as_srgb(spec, loaded, why)) return false;
-    for (float& v : loaded.rgb) v = unit_to_byte_scale(v);
+  try {
+    if (spec.format == TypeDesc::UINT8) {
+      read = read_integer_samples<std::uint8_t>(in, source, TypeDesc::UINT8, loaded,
+                                                [](std::uint8_t v) { return float(v); });
+    } else if (spec.format == TypeDesc::UINT16) {
+      read = read_integer_samples<std::uint16_t>(in, source, TypeDesc::UINT16, loaded, sixteen_bit_to_colour);
+    } else {
+      read = read_samples(in, source, TypeDesc::FLOAT, loaded.rgb.data(), loaded.rgb.size() / 3);
+      if (read && spec.format.is_floating_point() && !encode_floats_as_srgb(spec, loaded, why)) return false;
+      for (float& v : loaded.rgb) v = unit_to_byte_scale(v);
+    }
+  } catch (const std::bad_alloc&) {
+    return fail(why, "not enough memory for the image");
   }
-  // Some decoders fill what a damaged file lacks and only leave a message; such a file is refused too.
+  // Some decoders fill what a damaged file lacks and only leave a message; such a file is refused too. Some
+  // fail without a word (DPX cut short).
   const std::string message = in.geterror();
   if (!read || !message.empty()) {
-    return fail(why, message.empty() ? "not enough memory for the image" : first_line(message));
+    return fail(why, message.empty() ? "the pixels cannot be decoded (the file may be cut short)"
+                                     : first_line(message));
   }
   if (!apply_orientation(spec.get_int_attribute("Orientation", 1), loaded, why)) return false;
   image = std::move(loaded);
@@ -222,7 +229,7 @@ bool read_first_image(const std::string& name, ColourImage& image, std::string& 
   if (!in) return false;
   ChannelSource source;
   if (!colour_channels(in->spec(), source.channels)) return fail(why, "the image has only an alpha channel");
-  return read_source(*in, source, image, why);
+  return read_source(*in, source, proxy ? proxy->size() : OIIO::Filesystem::file_size(name), image, why);
 }
 
 // The channel of `colour` ("R") in `view`: "view.R", or plain "R" in the file's default view.
@@ -290,7 +297,9 @@ bool read_stereo_views(const std::string& path, ColourImage& left, ColourImage& 
   ChannelSource right_source;
   if (!find_views(*in, left_source, right_source))
     return fail(why, "the file holds no views named left and right");
-  return read_source(*in, left_source, left, why) && read_source(*in, right_source, right, why);
+  const std::uint64_t file_bytes = OIIO::Filesystem::file_size(path);
+  return read_source(*in, left_source, file_bytes, left, why) &&
+         read_source(*in, right_source, file_bytes, right, why);
 }
 
 }  // namespace quorva

@@ -1,5 +1,6 @@
 // Every format read through OpenImageIO, against the BMP of the same pixels and the conversion rules.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstring>
@@ -269,7 +270,7 @@ TEST(Orientation, IsAppliedSoThatThePairIsJudgedAsDisplayed) {
 
 // Writes a small uncompressed TIFF and rewrites the width its header claims.
 std::string tiff_claiming_width(const test::TempDir& dir, std::uint32_t claimed_width) {
-  const std::string path = dir.file("liar.tif");
+  std::string path = dir.file("liar-" + std::to_string(claimed_width) + ".tif");
   write_ok(path, test::stored_8bit(test::uniform_image(4, 4, 1, 2, 3)), {ParamValue("compression", "none")});
   std::vector<std::uint8_t> bytes = test::read_file(path);
   // Little-endian: the first directory's offset at byte 4; entries of 12 bytes after a 2-byte count.
@@ -286,16 +287,73 @@ std::string tiff_claiming_width(const test::TempDir& dir, std::uint32_t claimed_
   return path;
 }
 
-TEST(LyingHeaders, AreRefusedBeforeAnyPixelIsDecoded) {
-  test::TempDir dir;
-  const std::string path = tiff_claiming_width(dir, 100000);
-  EXPECT_EQ(read_error(path),
-            "cannot read image '" + path +
-                "': 100000 x 4 pixels is more than this program reads (at most 32768 per side "
-                "and 134217728 in all)");
+// Writes a small PNG and rewrites the size its header claims, signing the header anew so that it reads.
+std::string png_claiming(const test::TempDir& dir, std::uint32_t claimed_width,
+                         std::uint32_t claimed_height) {
+  std::string path = dir.file("liar.png");
+  write_ok(path, test::stored_8bit(test::uniform_image(4, 4, 1, 2, 3)));
+  std::vector<std::uint8_t> bytes = test::read_file(path);
+  // The signature (8 bytes), then the header chunk: length, "IHDR", width, height, …, and its checksum.
+  constexpr std::size_t kType = 12;
+  constexpr std::size_t kChecksum = kType + 4 + 13;
+  for (int b = 0; b < 4; ++b) {
+    bytes[kType + 4 + b] = static_cast<std::uint8_t>(claimed_width >> (24 - 8 * b));
+    bytes[kType + 8 + b] = static_cast<std::uint8_t>(claimed_height >> (24 - 8 * b));
+  }
+  const auto checksum = static_cast<std::uint32_t>(crc32(0, &bytes[kType], 4 + 13));
+  for (int b = 0; b < 4; ++b) bytes[kChecksum + b] = static_cast<std::uint8_t>(checksum >> (24 - 8 * b));
+  test::write_file(path, bytes);
+  return path;
 }
 
-// Files cut short inside their pixel data: the codec's own reason is passed on, and nothing else is printed.
+// Writes a small DPX and rewrites the width its header claims.
+std::string dpx_claiming_width(const test::TempDir& dir, std::uint32_t claimed_width) {
+  std::string path = dir.file("liar.dpx");
+  write_ok(path, test::stored_8bit(test::uniform_image(4, 4, 1, 2, 3)));
+  std::vector<std::uint8_t> bytes = test::read_file(path);
+  // Pixels per line: 4 bytes at 772, in the byte order the magic number shows ("XPDS": little-endian).
+  const bool little_endian = bytes[0] == 'X';
+  for (int b = 0; b < 4; ++b) {
+    bytes[772 + b] = static_cast<std::uint8_t>(claimed_width >> (8 * (little_endian ? b : 3 - b)));
+  }
+  test::write_file(path, bytes);
+  return path;
+}
+
+// Headers that claim more than the file holds (or than the program reads) are refused from the header,
+// before any memory is taken for the pixels (1.5 GB of floats for the PNG's claim).
+TEST(LyingHeaders, AreRefusedBeforeAnyPixelIsDecoded) {
+  test::TempDir dir;
+  struct Case {
+    std::string path;
+    std::uint64_t needs;  // bytes the claim needs; 0 when the claim is refused for its size alone
+    std::string claim;
+  };
+  const Case cases[] = {
+      {tiff_claiming_width(dir, 100000), 0,
+       "100000 x 4 pixels is more than this program reads (at most 32768 per side and 134217728 in all)"},
+      {tiff_claiming_width(dir, 32768), 393216,
+       "the header claims 32768 x 4 pixels of 24 bits, uncompressed (393216 bytes)"},
+      {dpx_claiming_width(dir, 32768), 393216,
+       "the header claims 32768 x 4 pixels of 24 bits, uncompressed (393216 bytes)"},
+      // Deflate shrinks nothing more than 1032 times: 8192 rows of a filter byte and 2048 bytes of one-bit
+      // pixels take 16265 bytes at the least.
+      {png_claiming(dir, 16384, 8192), 16265,
+       "the header claims 16384 x 8192 pixels, which take at least 16265 bytes "
+       "at the highest compression PNG allows"},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t size = test::read_file(c.path).size();
+    const std::string reason = c.needs == 0 ? c.claim
+                                            : "at least " + std::to_string(c.needs - size) +
+                                                  " bytes of pixel data are missing: " + c.claim +
+                                                  ", and the file has " + std::to_string(size) + " bytes";
+    EXPECT_EQ(read_error(c.path), "cannot read image '" + c.path + "': " + reason);
+  }
+}
+
+// Files cut short inside their pixel data: uncompressed ones are measured against their header before
+// anything is decoded; for compressed ones the codec's own reason is passed on. Nothing else is printed.
 TEST(DamagedFiles, AreRefusedWithTheirReason) {
   test::TempDir dir;
   const test::RgbImage picture = test::patterned_image(64, 64, 5);
@@ -307,8 +365,18 @@ TEST(DamagedFiles, AreRefusedWithTheirReason) {
   const Case cases[] = {
       {"cut.png", {}, "Read error"},
       {"cut.jpg", {}, "Premature end of JPEG file"},
-      {"cut.tif", {ParamValue("compression", "none")}, "Read error"},
+      {"cut.tif",
+       {ParamValue("compression", "none")},
+       "bytes of pixel data are missing: the header claims 64 x 64 pixels of 24 bits, "
+       "uncompressed (12288 bytes)"},
+      {"cut-lzw.tif", {ParamValue("compression", "lzw")}, "Read error"},
       {"cut.exr", {}, "Unexpected end of file"},
+      {"cut.dpx", {}, "the pixels cannot be decoded (the file may be cut short)"},
+      {"cut.webp", {}, "Couldn't decode"},
+      {"cut-none.exr",
+       {ParamValue("compression", "none")},
+       "bytes of pixel data are missing: the header claims 64 x 64 pixels of 48 bits, "
+       "uncompressed (24576 bytes)"},
   };
   for (const Case& c : cases) {
     const std::string path = dir.file(c.name);
