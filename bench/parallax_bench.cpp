@@ -81,7 +81,7 @@ std::vector<bool> visible_in_right(const Plane& truth) {
     for (int x = truth.width - 1; x >= 0; --x) {
       const float d = truth.values[static_cast<std::size_t>(y) * truth.width + x];
       if (!std::isfinite(d)) continue;
-      const double landing = x - d;
+      const double landing = static_cast<float>(x) - d;
       visible[static_cast<std::size_t>(y) * truth.width + x] = landing >= 0 && landing < leftmost + 0.5;
       leftmost = std::min(leftmost, landing);
     }
@@ -131,8 +131,8 @@ void BM_Motorcycle(benchmark::State& state, int factor) {
       off2 += error > 2;
     }
     state.counters["width"] = left.width;
-    state.counters["off_1px_pct"] = 100.0 * off1 / counted;
-    state.counters["off_2px_pct"] = 100.0 * off2 / counted;
+    state.counters["off_1px_pct"] = 100.0 * static_cast<double>(off1) / static_cast<double>(counted);
+    state.counters["off_2px_pct"] = 100.0 * static_cast<double>(off2) / static_cast<double>(counted);
     state.counters["interpolated_pct"] = 100.0 * f.interpolated_share;
     state.counters["occluded_pct"] = 100.0 * f.occluded_share;
   }

@@ -107,7 +107,7 @@ TEST_P(ContourCompareFormTest, FlagsTheElementFormsWindows) {
   std::vector<float> cells0 = band_cells(c.windows, c.w, c.w, 9.0f);
   std::vector<float> cells1 = band_cells(c.windows, c.w, c.w + 50, 9.0f);
   const std::vector<float> flat = band_cells(c.windows, c.w, c.w + 90, 1.0f);
-  const std::size_t window_floats = 6 * static_cast<std::size_t>(c.w) * c.w;
+  const std::ptrdiff_t window_floats = 6 * static_cast<std::ptrdiff_t>(c.w) * c.w;
   for (int i = 0; i < c.windows; i += 3) {
     std::copy_n(flat.begin() + i * window_floats, window_floats, cells1.begin() + i * window_floats);
   }
