@@ -139,15 +139,15 @@ void BM_Motorcycle(benchmark::State& state, int factor) {
 }
 
 // Seconds of wall time and of processor time (all threads) of everything run through `timing`, and each
-// kernel's wall time as a counter of its own.
+// kernel's processor time as a counter of its own (what it cost, however busy the machine was).
 void count_time(benchmark::State& state, const StageTimingBackend& timing, const std::string& prefix,
                 bool per_kernel) {
   double wall = 0.0, cpu = 0.0;
-  for (const auto& [operation, seconds] : timing.seconds()) {
-    wall += seconds;
+  for (const auto& entry : timing.seconds()) wall += entry.second;
+  for (const auto& [operation, seconds] : timing.cpu_seconds()) {
+    cpu += seconds;
     if (per_kernel) state.counters[operation] = seconds;
   }
-  for (const auto& entry : timing.cpu_seconds()) cpu += entry.second;
   state.counters[prefix + "_s"] = wall;
   state.counters[prefix + "_cpu_s"] = cpu;
 }
