@@ -16,6 +16,7 @@
 #include "lumcolor_check.h"
 #include "parallax/view_matcher.h"
 #include "run_parameters.h"
+#include "stage_timing_backend.h"
 #include "support/stereo_scene.h"
 #include "viewing_geometry.h"
 
@@ -80,7 +81,7 @@ std::vector<bool> visible_in_right(const Plane& truth) {
     for (int x = truth.width - 1; x >= 0; --x) {
       const float d = truth.values[static_cast<std::size_t>(y) * truth.width + x];
       if (!std::isfinite(d)) continue;
-      const double landing = x - d;
+      const double landing = static_cast<float>(x) - d;
       visible[static_cast<std::size_t>(y) * truth.width + x] = landing >= 0 && landing < leftmost + 0.5;
       leftmost = std::min(leftmost, landing);
     }
@@ -130,16 +131,32 @@ void BM_Motorcycle(benchmark::State& state, int factor) {
       off2 += error > 2;
     }
     state.counters["width"] = left.width;
-    state.counters["off_1px_pct"] = 100.0 * off1 / counted;
-    state.counters["off_2px_pct"] = 100.0 * off2 / counted;
+    state.counters["off_1px_pct"] = 100.0 * static_cast<double>(off1) / static_cast<double>(counted);
+    state.counters["off_2px_pct"] = 100.0 * static_cast<double>(off2) / static_cast<double>(counted);
     state.counters["interpolated_pct"] = 100.0 * f.interpolated_share;
     state.counters["occluded_pct"] = 100.0 * f.occluded_share;
   }
 }
 
+// Seconds of wall time and of processor time (all threads) of everything run through `timing`, and each
+// kernel's processor time as a counter of its own (what it cost, however busy the machine was).
+void count_time(benchmark::State& state, const StageTimingBackend& timing, const std::string& prefix,
+                bool per_kernel) {
+  double wall = 0.0, cpu = 0.0;
+  for (const auto& entry : timing.seconds()) wall += entry.second;
+  for (const auto& [operation, seconds] : timing.cpu_seconds()) {
+    cpu += seconds;
+    if (per_kernel) state.counters[operation] = seconds;
+  }
+  state.counters[prefix + "_s"] = wall;
+  state.counters[prefix + "_cpu_s"] = cpu;
+}
+
 // A generated 1920 × 1080 pair as the program sees it at the defaults (search ±45 pixels): the matching,
-// then both checks on the first eye and the compensated second eye, in portrait.
-void BM_MatchBesideChecks(benchmark::State& state) {
+// then both checks on the first eye and the compensated second eye, in portrait. The matcher runs in the
+// host's forms of its kernels, or in their element forms (the matcher before it had host forms), the checks
+// always in the host's forms; each kernel of the matcher is timed on its own.
+void BM_MatchBesideChecks(benchmark::State& state, device::HostForms matcher_forms) {
   const int width = 1920, height = 1080;
   const test::StereoScene scene = test::make_stereo_scene(
       width, height,
@@ -154,6 +171,9 @@ void BM_MatchBesideChecks(benchmark::State& state) {
   settings.max_disparity = 45;
   settings.window = geometry.windowsize;
   device::HostBackend host;
+  device::HostBackend matcher_host(matcher_forms);
+  StageTimingBackend matcher(matcher_host);
+  StageTimingBackend checks(host);
   const int T = device::HostBackend::kMaxThreadsPerBlock;
   const auto portrait = [&](const std::vector<float>& image) {
     std::vector<float> out(image.size());
@@ -168,8 +188,10 @@ void BM_MatchBesideChecks(benchmark::State& state) {
   };
   for (auto _ : state) {
     ParallaxFindings f;
+    matcher.reset();
+    checks.reset();
     const auto start = std::chrono::steady_clock::now();
-    if (!match_views(host, first.data(), second.data(), width, height, settings, f, T)) {
+    if (!match_views(matcher, first.data(), second.data(), width, height, settings, f, T)) {
       state.SkipWithError("matching failed");
       return;
     }
@@ -179,16 +201,16 @@ void BM_MatchBesideChecks(benchmark::State& state) {
     CompareWorkspace ws;
     std::fflush(stdout);
     const auto checks_start = std::chrono::steady_clock::now();
-    if (!create_workspace(host, ws, height, width, geometry.windowsize, geometry.endlevel,
+    if (!create_workspace(checks, ws, height, width, geometry.windowsize, geometry.endlevel,
                           geometry.startlevel)) {
       state.SkipWithError("cannot create the workspace");
       return;
     }
-    const int lumcolor = lumcolor_check(host, ws, image0.data(), image1.data(), kLumColorThreshold, T);
-    const int contour = lumcolor == 0 ? contour_check(host, ws, defaults.Highest_Lum, kThresholdHigh,
+    const int lumcolor = lumcolor_check(checks, ws, image0.data(), image1.data(), kLumColorThreshold, T);
+    const int contour = lumcolor == 0 ? contour_check(checks, ws, defaults.Highest_Lum, kThresholdHigh,
                                                       kThresholdLow, defaults.Sampe_rate, T)
                                       : 0;
-    release_workspace(host, ws);
+    release_workspace(checks, ws);
     const auto done = std::chrono::steady_clock::now();
     const double match_s = std::chrono::duration<double>(matched - start).count();
     const double checks_s = std::chrono::duration<double>(done - checks_start).count();
@@ -196,6 +218,8 @@ void BM_MatchBesideChecks(benchmark::State& state) {
     state.counters["match_s"] = match_s;
     state.counters["checks_s"] = checks_s;
     state.counters["passes_both"] = lumcolor == 0 && contour == 0;
+    count_time(state, matcher, "matcher", true);
+    count_time(state, checks, "checks_kernels", false);
   }
 }
 
@@ -219,8 +243,14 @@ BENCHMARK_CAPTURE(BM_Motorcycle, quarter, 4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3);
-BENCHMARK(BM_MatchBesideChecks)
+BENCHMARK_CAPTURE(BM_MatchBesideChecks, host_forms, device::HostForms::fast)
     ->Name("Parallax/match_beside_checks_1920x1080")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK_CAPTURE(BM_MatchBesideChecks, element_forms, device::HostForms::element)
+    ->Name("Parallax/match_beside_checks_1920x1080_element_matcher")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

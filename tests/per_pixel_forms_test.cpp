@@ -12,23 +12,15 @@
 #include "device/host_backend.h"
 #include "host_forms/colour_forms.h"
 #include "kernel_catalogue.h"
+#include "support/form_launches.h"
 #include "support/seeded_values.h"
 
 namespace quorva {
 namespace {
 
-struct Launch {
-  int blocks;
-  int block_size;
-  int threads;  // the kernel's own block-size argument
-};
-
-// Launches over `elements`: every element and some more, about two thirds of them, and a `threads`
-// argument one below the block size (elements computed twice, others never).
-std::vector<Launch> launches_over(int elements) {
-  const int T = 64;
-  return {{elements / T + 1, T, T}, {std::max(1, elements * 2 / 3 / T), T, T}, {elements / T + 2, T, T - 1}};
-}
+using test::Launch;
+using test::launches_over;
+using test::run_both;
 
 const int kElementCounts[] = {1, 17, 1000, 3001};
 
@@ -45,13 +37,6 @@ std::vector<float> channel_values(std::size_t count, unsigned seed) {
     if (i % 7 == 5) v[i] = specials[(i / 7) % std::size(specials)];
   }
   return v;
-}
-
-template <class Args>
-void run_both(const device::Kernel<Args>& kernel, const Args& element_args, const Args& fast_args,
-              const Launch& l) {
-  kernel.entry.element_form(l.blocks, l.block_size, &element_args);
-  device::host_form(kernel.entry)(l.blocks, l.block_size, &fast_args);
 }
 
 TEST(PerPixelForms, ColourConversionIsTheElementForm) {
@@ -122,7 +107,7 @@ TEST_P(ContourCompareFormTest, FlagsTheElementFormsWindows) {
   std::vector<float> cells0 = band_cells(c.windows, c.w, c.w, 9.0f);
   std::vector<float> cells1 = band_cells(c.windows, c.w, c.w + 50, 9.0f);
   const std::vector<float> flat = band_cells(c.windows, c.w, c.w + 90, 1.0f);
-  const std::size_t window_floats = 6 * static_cast<std::size_t>(c.w) * c.w;
+  const std::ptrdiff_t window_floats = 6 * static_cast<std::ptrdiff_t>(c.w) * c.w;
   for (int i = 0; i < c.windows; i += 3) {
     std::copy_n(flat.begin() + i * window_floats, window_floats, cells1.begin() + i * window_floats);
   }

@@ -3,12 +3,17 @@
 #include <array>
 
 #include "host_forms/adaptation_luminance_form.h"
+#include "host_forms/census_transform_form.h"
 #include "host_forms/colour_forms.h"
 #include "host_forms/contour_compare_form.h"
+#include "host_forms/disparity_selection_form.h"
 #include "host_forms/fourier_batch_forms.h"
 #include "host_forms/level_filter_form.h"
 #include "host_forms/lumcolor_batch_form.h"
+#include "host_forms/match_cost_form.h"
+#include "host_forms/path_aggregation_forms.h"
 #include "host_forms/separable_fourier_forms.h"
+#include "host_forms/vertical_offset_form.h"
 #include "kernels/kernel_list.h"
 
 namespace quorva::device {
@@ -34,6 +39,12 @@ std::array<HostFastForm, kernels::kKernelCount> fast_form_table() {
   add(KernelId::SeparableForwardColumns, {host_forms::run_separable_forward_columns});
   add(KernelId::SeparableInverseColumns, {host_forms::run_separable_inverse_columns});
   add(KernelId::SeparableInverseRows, {host_forms::run_separable_inverse_rows});
+  add(KernelId::CensusTransform, {host_forms::run_census_transform});
+  add(KernelId::MatchCost, {host_forms::run_match_cost});
+  add(KernelId::AggregateRows, {host_forms::run_aggregate_rows});
+  add(KernelId::AggregateColumns, {host_forms::run_aggregate_columns});
+  add(KernelId::SelectDisparity, {host_forms::run_select_disparity});
+  add(KernelId::VerticalOffset, {host_forms::run_vertical_offset});
   return table;
 }
 

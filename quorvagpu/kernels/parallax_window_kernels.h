@@ -93,26 +93,41 @@ QUORVA_KERNEL_BODY long long window_match_cost(const VerticalOffsetArgs& a, int 
   return total;
 }
 
+// The vertical offset tried n-th: 0, 1, −1, 2, −2, …
+QUORVA_KERNEL_BODY int vertical_offset_tried(int n) { return n % 2 == 1 ? (n + 1) / 2 : -(n / 2); }
+
+// The best match found so far, over all offsets and at offset 0 alone. Offered the sums in the order of the
+// search, it keeps the first of equal ones: ties keep the smaller offset.
+struct OffsetSearch {
+  long long best = -1;
+  long long best_level = -1;
+  int best_dy = 0;
+};
+
+QUORVA_KERNEL_BODY void offer_match(OffsetSearch& s, long long cost, int dy) {
+  if (s.best < 0 || cost < s.best) {
+    s.best = cost;
+    s.best_dy = dy;
+  }
+  if (dy == 0 && (s.best_level < 0 || cost < s.best_level)) s.best_level = cost;
+}
+
+QUORVA_KERNEL_BODY void record_vertical_offset(const VerticalOffsetArgs& a, int w, const OffsetSearch& s) {
+  a.offsets[w] = s.best_dy;
+  a.flags[w] = (s.best_dy >= 2 || s.best_dy <= -2) && 4 * s.best < 3 * s.best_level ? 1 : 0;
+}
+
 QUORVA_KERNEL_BODY void VerticalOffset_kernel(int block, int thread, const VerticalOffsetArgs& a) {
   const int w = element_index(a.threads, block, thread);
   int x0, y0;
   if (!window_origin(w, a.windows_across, a.windows_down, a.window, &x0, &y0)) return;
-  long long best = -1;
-  long long best_level = -1;
-  int best_dy = 0;
-  for (int n = 0; n <= 2 * a.max_vertical; ++n) {  // offsets 0, 1, −1, 2, −2, …: ties keep the smaller
-    const int dy = n % 2 == 1 ? (n + 1) / 2 : -(n / 2);
-    for (int k = 0; k < a.disparities; ++k) {
-      const long long c = window_match_cost(a, x0, y0, a.min_disparity + k, dy);
-      if (best < 0 || c < best) {
-        best = c;
-        best_dy = dy;
-      }
-      if (dy == 0 && (best_level < 0 || c < best_level)) best_level = c;
-    }
+  OffsetSearch search;
+  for (int n = 0; n <= 2 * a.max_vertical; ++n) {
+    const int dy = vertical_offset_tried(n);
+    for (int k = 0; k < a.disparities; ++k)
+      offer_match(search, window_match_cost(a, x0, y0, a.min_disparity + k, dy), dy);
   }
-  a.offsets[w] = best_dy;
-  a.flags[w] = (best_dy >= 2 || best_dy <= -2) && 4 * best < 3 * best_level ? 1 : 0;
+  record_vertical_offset(a, w, search);
 }
 
 }  // namespace quorva::kernels

@@ -1,0 +1,43 @@
+#include "host_forms/match_cost_form.h"
+
+#include <cstdint>
+
+#include "host_forms/element_range.h"
+#include "host_forms/matcher_lanes.h"
+#include "kernels/semi_global_kernels.h"
+
+namespace quorva::host_forms {
+namespace {
+
+using kernels::MatchCostArgs;
+
+// Pixels first … end − 1 of the strip. Candidate k of pixel x is the second eye's pixel x + min_disparity + k
+// of the same row; those beyond the image cost every bit, as in the element form.
+QUORVA_MATCHER_CLONES void match_cost_pixels(const MatchCostArgs& a, int first, int end) {
+  const int D = a.disparities;
+  for (int i = first; i < end; ++i) {
+    const int x = i % a.width;
+    const long long row = static_cast<long long>(a.strip_top + i / a.width) * a.width;
+    const std::uint64_t own = a.census0[row + x];
+    const long long start = static_cast<long long>(x) + a.min_disparity;
+    const Candidates inside = candidates_inside(start, D, a.width);
+    std::uint8_t* out = a.cost + static_cast<long long>(i) * D;
+    for (int k = 0; k < inside.begin; ++k) out[k] = kernels::kCensusBits;
+    const std::uint64_t* partners = a.census1 + row;
+    for (int k = inside.begin; k < inside.end; ++k) {
+      out[k] = static_cast<std::uint8_t>(kernels::census_distance(own, partners[start + k]));
+    }
+    for (int k = inside.end; k < D; ++k) out[k] = kernels::kCensusBits;
+  }
+}
+
+}  // namespace
+
+void run_match_cost(int blocks, int block_size, const void* args) {
+  const auto& a = *static_cast<const MatchCostArgs*>(args);
+  run_element_range<MatchCostArgs, kernels::MatchCost_kernel>(
+      blocks, block_size, a, a.width * a.strip_rows,
+      [&a](int first, int end) { match_cost_pixels(a, first, end); });
+}
+
+}  // namespace quorva::host_forms

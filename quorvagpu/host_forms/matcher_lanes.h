@@ -1,0 +1,38 @@
+// What the matcher's host forms share. They work on integers only (census signatures, costs, path sums), so
+// every clone, vector width and thread count gives the element form's values exactly. Each loop over them is
+// compiled for x86-64-v4 (AVX-512 with 16-bit lanes), x86-64-v3 (AVX2) and plain x86-64 and picked for the
+// CPU at run time; the first two count bits with the popcnt instruction, plain x86-64 with a library call.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#if defined(__clang__)
+#define QUORVA_MATCHER_CLONES __attribute__((flatten))
+#else
+#define QUORVA_MATCHER_CLONES \
+  __attribute__((flatten, target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#endif
+
+namespace quorva::host_forms {
+
+// Candidates k of [begin, end) are those of [0, count) whose column start + k lies inside a row of `width`;
+// the ones before begin lie left of the row, the ones from end on right of it.
+struct Candidates {
+  int begin;
+  int end;
+};
+
+inline Candidates candidates_inside(long long start, int count, int width) {
+  const long long n = std::max(count, 0);
+  const long long begin = std::clamp<long long>(-start, 0, n);
+  return {static_cast<int>(begin), static_cast<int>(std::clamp<long long>(width - start, begin, n))};
+}
+
+// Elements [0, n) of a launch whose elements below `limit` do work: those its grid reaches.
+inline int launched_elements(int blocks, int block_size, long long limit) {
+  const std::int64_t covered = static_cast<std::int64_t>(blocks) * block_size;
+  return static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(covered, limit)));
+}
+
+}  // namespace quorva::host_forms
