@@ -166,7 +166,7 @@ int run_assessment(int argc, const char* const* argv) {
   a = {};
   std::printf("\n\n");
   FreeSpace_cuda_Export();
-  if (report && !report->write(parameters, width, height, error)) return fail(error);
+  if (report && !report->write(parameters, width, height, parallax, error)) return fail(error);
   return kExitVerdict;
 }
 

@@ -6,24 +6,14 @@
 #include <vector>
 
 #include "image_input.h"
+#include "parallax_angles.h"
 
 namespace quorva {
-namespace {
-
-// The angle one pixel subtends is taken as in the viewing geometry: π as 3.1415926.
-constexpr double kRadiansPerDegree = 3.1415926 / 180.0;
-
-double pixels_across(const RunParameters& p) { return static_cast<double>(p.Display_Resolution) * p.Ratio; }
-
-double degrees_of(int pixels, const RunParameters& p) {
-  return std::atan(pixels / pixels_across(p)) / kRadiansPerDegree;
-}
-
-}  // namespace
 
 ParallaxSettings parallax_settings(const RunParameters& parameters, int windowsize, int width) {
   const double comfort =
-      std::tan(parameters.parallax.comfort_degrees * kRadiansPerDegree) * pixels_across(parameters);
+      parallax_pixels(parameters.parallax.comfort_degrees,
+                      viewing_distance_pixels(parameters.Display_Resolution, parameters.Ratio));
   const int range = std::clamp(static_cast<int>(std::ceil(2 * comfort)), 1, std::max(1, width - 1));
   ParallaxSettings s;
   s.min_disparity = -range;
@@ -65,9 +55,11 @@ void print_parallax_findings(const ParallaxFindings& f, const ParallaxSettings& 
       static_cast<double>(p.parallax.comfort_degrees), static_cast<double>(s.comfort), s.min_disparity,
       s.max_disparity);
   if (f.any_reliable) {
+    const double distance = viewing_distance_pixels(p.Display_Resolution, p.Ratio);
     std::printf("Parallax found: min %d, median %d, max %d pixels (%.2f, %.2f, %.2f degrees)\n",
-                f.min_disparity, f.median_disparity, f.max_disparity, degrees_of(f.min_disparity, p),
-                degrees_of(f.median_disparity, p), degrees_of(f.max_disparity, p));
+                f.min_disparity, f.median_disparity, f.max_disparity,
+                parallax_degrees(f.min_disparity, distance), parallax_degrees(f.median_disparity, distance),
+                parallax_degrees(f.max_disparity, distance));
   } else {
     std::printf("Parallax found: no reliable match\n");
   }

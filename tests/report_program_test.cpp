@@ -1,5 +1,4 @@
 // The program's report and map, as a user gets them: --json, --map, --help and --version on real files.
-#include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,13 +9,17 @@
 #include "report/findings_json.h"
 #include "report/findings_map.h"
 #include "support/bmp_writer.h"
+#include "support/png_picture.h"
 #include "support/program_fixture.h"
 #include "support/temp_dir.h"
 
 namespace quorva {
 namespace {
 
+using test::expect_colour;
+using test::Picture;
 using test::ProgramRun;
+using test::read_png;
 
 // A smooth ramp: no contour and no colour difference of its own.
 test::RgbImage ramp(int width, int height) {
@@ -54,33 +57,6 @@ test::RgbImage painted(test::RgbImage image, const Rect& r, std::uint8_t red, st
 
 Rect rect_of(const Json& j) {
   return {j["x"].get<int>(), j["y"].get<int>(), j["width"].get<int>(), j["height"].get<int>()};
-}
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<float> rgb;
-  std::array<float, 3> at(int x, int y) const {
-    const float* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-    return {p[0], p[1], p[2]};
-  }
-};
-
-Picture read_png(const std::string& path) {
-  Picture picture;
-  auto in = OIIO::ImageInput::open(path);
-  if (!in) return picture;
-  EXPECT_EQ(in->format_name(), std::string("png"));
-  picture.width = in->spec().width;
-  picture.height = in->spec().height;
-  picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
-  EXPECT_TRUE(in->read_image(0, 0, 0, 3, OIIO::TypeDesc::FLOAT, picture.rgb.data()));
-  return picture;
-}
-
-void expect_colour(const std::array<float, 3>& got, const std::array<float, 3>& want,
-                   const std::string& what) {
-  for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 1.0f / 255) << what << ", channel " << c;
 }
 
 class ReportTest : public test::ProgramFixture {

@@ -1,6 +1,8 @@
 #include "report/findings_json.h"
 
+#include "parallax_compensation.h"
 #include "report/colour_regions.h"
+#include "report/parallax_json.h"
 #include "report/user_frame.h"
 
 namespace quorva {
@@ -76,25 +78,28 @@ Json contour_json(const Findings& f) {
 }  // namespace
 
 Json findings_json(const Findings& f, const RunContext& run) {
-  return {{"version", kReportVersion},
-          {"verdict", f.can_form() ? "can form" : "can NOT form"},
-          {"mode", transform_mode_name(f.transform)},
-          {"inputs",
-           {{"first", run.first},
-            {"second", run.second},
-            {"width", run.width},
-            {"height", run.height},
-            {"layout", run.layout},
-            {"swapped", run.swapped},
-            {"transposed", f.geometry.transposed}}},
-          {"conditions",
-           {{"sampe_rate", f.Sampe_rate},
-            {"highest_lum", f.Highest_Lum},
-            {"display_resolution", run.display_resolution},
-            {"ratio", run.ratio}}},
-          {"geometry", geometry_json(f.geometry)},
-          {"lumcolor", lumcolor_json(f.lumcolor, f.geometry)},
-          {"contour", contour_json(f)}};
+  const bool can_form = f.can_form() && !(run.parallax && parallax_fails(*run.parallax->findings));
+  Json report = {{"version", kReportVersion},
+                 {"verdict", can_form ? "can form" : "can NOT form"},
+                 {"mode", transform_mode_name(f.transform)},
+                 {"inputs",
+                  {{"first", run.first},
+                   {"second", run.second},
+                   {"width", run.width},
+                   {"height", run.height},
+                   {"layout", run.layout},
+                   {"swapped", run.swapped},
+                   {"transposed", f.geometry.transposed}}},
+                 {"conditions",
+                  {{"sampe_rate", f.Sampe_rate},
+                   {"highest_lum", f.Highest_Lum},
+                   {"display_resolution", run.display_resolution},
+                   {"ratio", run.ratio}}}};
+  if (run.parallax) report["parallax"] = parallax_json(*run.parallax);
+  report["geometry"] = geometry_json(f.geometry);
+  report["lumcolor"] = lumcolor_json(f.lumcolor, f.geometry);
+  report["contour"] = contour_json(f);
+  return report;
 }
 
 }  // namespace quorva

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quorvagpu/findings.h"
+#include "report/parallax_report.h"
 
 namespace quorva {
 
@@ -30,6 +31,9 @@ struct RunContext {
   float ratio = 0.0f;
   std::string layout = "two files";  // where the eyes came from: two files, or the --layout of one file
   bool swapped = false;              // --swap: the file holds the right eye first
+  // The compensated mode's findings; null in a same-position run. The checks' findings are then those of
+  // the first eye and the compensated second eye, and the verdict is also its.
+  const ParallaxReport* parallax = nullptr;
 };
 
 Json findings_json(const Findings& findings, const RunContext& run);

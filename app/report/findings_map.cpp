@@ -1,35 +1,29 @@
 #include "report/findings_map.h"
 
-#include <OpenImageIO/imagebufalgo.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
+#include "report/map_drawing.h"
+#include "report/parallax_view.h"
 #include "report/user_frame.h"
 
 namespace quorva {
 namespace {
 
-using Colour = std::array<float, 3>;
-
-constexpr const char* kFont = "DejaVuSans";
-const Colour kWhite{1.0f, 1.0f, 1.0f};
-
-Colour mix(const Colour& a, const Colour& b, float t) {
-  return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
-}
-
-// Pixels of the map in user orientation, read from the portrait images.
+// Pixels of the map in user orientation, read from the portrait images: two views of the user's image size
+// side by side, and `rows` such rows.
 class Canvas {
  public:
-  Canvas(const Geometry& g) : g_(g) {
+  Canvas(const Geometry& g, int rows) : g_(g) {
     width_ = g.transposed ? g.rows : g.clos;
     height_ = g.transposed ? g.clos : g.rows;
-    buffer_.reset(OIIO::ImageSpec(2 * width_, height_, 3, OIIO::TypeDesc::FLOAT));
+    buffer_.reset(OIIO::ImageSpec(2 * width_, rows * height_, 3, OIIO::TypeDesc::FLOAT));
   }
-  int width() const { return width_; }
+  int width() const { return width_; }  // of one view
   int height() const { return height_; }
+  OIIO::ROI view(int column, int row) const {
+    return OIIO::ROI(column * width_, (column + 1) * width_, row * height_, (row + 1) * height_);
+  }
   OIIO::ImageBuf& buffer() { return buffer_; }
 
   // The portrait pixel under user pixel (x, y).
@@ -68,47 +62,6 @@ float centred_mean(const Canvas& canvas, const LumColorFindings& l, int windowsi
   return l.mean_difference[static_cast<std::size_t>(wy) * l.positions_across + wx];
 }
 
-void outline(OIIO::ImageBuf& buffer, const PixelRect& r, const Colour& c) {
-  for (int inset = 0; inset < 2 && 2 * inset < std::min(r.width, r.height); ++inset) {
-    OIIO::ImageBufAlgo::render_box(buffer, r.x + inset, r.y + inset, r.x + r.width - 1 - inset,
-                                   r.y + r.height - 1 - inset, c);
-  }
-}
-
-void fill(OIIO::ImageBuf& buffer, int x0, int y0, int x1, int y1, const Colour& c) {
-  OIIO::ImageBufAlgo::render_box(buffer, x0, y0, x1, y1, c, true);
-}
-
-// Text where a font is to be had, clipped to one half of the map; without a font the legend keeps its
-// swatches and scale only.
-void text(OIIO::ImageBuf& buffer, const OIIO::ROI& half, int x, int baseline, const std::string& words,
-          int size) {
-  OIIO::ImageBufAlgo::render_text(buffer, x, baseline, words, size, kFont, kWhite,
-                                  OIIO::ImageBufAlgo::TextAlignX::Left,
-                                  OIIO::ImageBufAlgo::TextAlignY::Baseline, 0, half);
-  buffer.geterror();  // a missing font is not an error of the map
-}
-
-// The width the text takes; an estimate when there is no font.
-int text_width(const std::string& words, int size) {
-  const OIIO::ROI extent = OIIO::ImageBufAlgo::text_size(words, size, kFont);
-  if (extent.defined()) return extent.width();
-  return static_cast<int>(words.size()) * size * 11 / 20;
-}
-
-std::string number(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-  return text;
-}
-
-// A caption on a dark band at the top-left corner of one half.
-void caption(OIIO::ImageBuf& buffer, const OIIO::ROI& half, const std::string& words, int size) {
-  fill(buffer, half.xbegin, 0, std::min(half.xend - 1, half.xbegin + text_width(words, size) + size),
-       size + size / 2, {0.0f, 0.0f, 0.0f});
-  text(buffer, half, half.xbegin + size / 2, size + size / 4 - 1, words, size);
-}
-
 // What the legend says: the colour scale's title and one line per contour level drawn.
 struct LegendLines {
   std::string scale = "colour difference: mean CIELAB dE of a window";
@@ -133,15 +86,14 @@ struct LegendLines {
 // shrinks to fit small pictures.
 void draw_legend(Canvas& canvas, const Findings& f, const std::set<int>& drawn, int size) {
   OIIO::ImageBuf& buffer = canvas.buffer();
-  const OIIO::ROI half(canvas.width(), 2 * canvas.width(), 0, canvas.height());
+  const OIIO::ROI half = canvas.view(1, 0);
   const LegendLines lines(f, drawn);
   while (size > 7 && lines.width(size) > canvas.width() - 8) --size;
   const int line = size + size / 2;
   const int bar_width = std::min(lines.width(size) - size, 260);
   const int x0 = half.xbegin + 4;
   const int y0 = std::max(0, canvas.height() - 4 - (3 + static_cast<int>(lines.levels.size())) * line - size);
-  fill(buffer, x0, y0, std::min(half.xend - 1, x0 + lines.width(size)), canvas.height() - 1,
-       {0.0f, 0.0f, 0.0f});
+  fill(buffer, x0, y0, std::min(half.xend - 1, x0 + lines.width(size)), canvas.height() - 1, kBlack);
 
   const int bx = x0 + size / 2;
   int y = y0 + line;
@@ -190,8 +142,9 @@ Colour level_colour(int level) {
   return palette[static_cast<std::size_t>(level) % (sizeof palette / sizeof palette[0])];
 }
 
-OIIO::ImageBuf draw_findings_map(const Findings& f, const float* first, const float* second) {
-  Canvas canvas(f.geometry);
+OIIO::ImageBuf draw_findings_map(const Findings& f, const float* first, const float* second,
+                                 const ParallaxReport* parallax) {
+  Canvas canvas(f.geometry, parallax ? 2 : 1);
   const LumColorFindings& l = f.lumcolor;
   for (int y = 0; y < canvas.height(); ++y) {
     for (int x = 0; x < canvas.width(); ++x) {
@@ -216,9 +169,13 @@ OIIO::ImageBuf draw_findings_map(const Findings& f, const float* first, const fl
   }
   const int size = std::clamp(canvas.height() / 40, 10, 18);
   draw_legend(canvas, f, levels, size);
-  caption(canvas.buffer(), OIIO::ROI(0, canvas.width(), 0, canvas.height()), "first eye", size);
-  caption(canvas.buffer(), OIIO::ROI(canvas.width(), 2 * canvas.width(), 0, canvas.height()), "second eye",
-          size);
+  caption(canvas.buffer(), canvas.view(0, 0), "first eye", size);
+  caption(canvas.buffer(), canvas.view(1, 0), parallax ? "second eye, compensated" : "second eye", size);
+  if (parallax) {
+    draw_parallax_view(canvas.buffer(), canvas.view(0, 1), *parallax, size);
+    draw_parallax_legend(canvas.buffer(), canvas.view(1, 1), *parallax,
+                         std::clamp(canvas.height() / 24, 10, 28));
+  }
   return std::move(canvas.buffer());
 }
 

@@ -2,7 +2,8 @@
 // shows it, dimmed, under a heat overlay of the colour check's mean difference (from half its threshold
 // up; yellow to red from the threshold on) and the outlines of the windows the contour check flagged,
 // coloured by the coarsest level that flagged them. On the right, the second eye with the same outlines
-// and a legend.
+// and a legend. In the parallax-compensated mode the second eye is the compensated one, and the parallax
+// view and its legend lie below the two (parallax_view.h).
 #pragma once
 
 #include <OpenImageIO/imagebuf.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "quorvagpu/findings.h"
+#include "report/parallax_report.h"
 
 namespace quorva {
 
@@ -25,9 +27,10 @@ HeatColour heat_colour(float ratio);
 // The outline colour of a window whose coarsest flagging level is `level`.
 std::array<float, 3> level_colour(int level);
 
-// Twice the user's image wide, as high as it. `first` and `second` are the portrait float colour images the
-// checks took; the findings must be gathered.
-OIIO::ImageBuf draw_findings_map(const Findings& findings, const float* first, const float* second);
+// Twice the user's image wide, as high as it, and twice as high with `parallax`. `first` and `second` are
+// the portrait float colour images the checks took; the findings must be gathered.
+OIIO::ImageBuf draw_findings_map(const Findings& findings, const float* first, const float* second,
+                                 const ParallaxReport* parallax = nullptr);
 
 // Writes the map as an 8-bit PNG file at `path`, whatever its name; `error` says why not.
 bool write_png(const OIIO::ImageBuf& map, const std::string& path, std::string& error);

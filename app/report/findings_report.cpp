@@ -1,6 +1,10 @@
 #include "report/findings_report.h"
 
+#include <optional>
+
 #include "check_options.h"
+#include "parallax_angles.h"
+#include "parallax_compensation.h"
 #include "report/findings_json.h"
 #include "report/map_module.h"
 
@@ -42,10 +46,20 @@ bool FindingsReport::assess(std::vector<float> first, std::vector<float> second,
   return status.ok;
 }
 
-bool FindingsReport::write(const RunParameters& parameters, int width, int height, std::string& error) {
+bool FindingsReport::write(const RunParameters& parameters, int width, int height,
+                           const ParallaxFindings& parallax, std::string& error) {
+  std::optional<ParallaxReport> compensated;
+  if (parameters.parallax.mode == ParallaxMode::kCompensate) {
+    compensated =
+        ParallaxReport{parameters.parallax.comfort_degrees,
+                       viewing_distance_pixels(parameters.Display_Resolution, parameters.Ratio),
+                       parallax_settings(parameters, findings_.geometry.windowsize, width), &parallax};
+  }
+  const ParallaxReport* parallax_report = compensated ? &*compensated : nullptr;
   if (map_) {
     std::string why;
-    if (!write_findings_map(findings_, first_.data(), second_.data(), map_->temporary_path(), why)) {
+    if (!write_findings_map(findings_, first_.data(), second_.data(), parallax_report, map_->temporary_path(),
+                            why)) {
       error = "cannot write '" + parameters.map_path + "': " + why;
       return false;
     }
@@ -59,7 +73,8 @@ bool FindingsReport::write(const RunParameters& parameters, int width, int heigh
                          parameters.Display_Resolution,
                          parameters.Ratio,
                          stereo_layout_name(parameters.layout),
-                         parameters.swap_eyes};
+                         parameters.swap_eyes,
+                         parallax_report};
     if (!json_->write_and_commit(findings_json(findings_, run).dump() + "\n", error)) return false;
   }
   return true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quorvagpu/findings.h"
+#include "quorvagpu/parallax.h"
 #include "report/output_file.h"
 #include "run_parameters.h"
 
@@ -32,8 +33,10 @@ class FindingsReport {
   int lumcolor_count() const { return findings_.lumcolor.count; }
   int contour_count() const { return findings_.lumcolor.count == 0 ? findings_.contour.count : 0; }
 
-  // Writes the report and the map and puts them in place. `width` and `height` are the user's images'.
-  bool write(const RunParameters& parameters, int width, int height, std::string& error);
+  // Writes the report and the map and puts them in place. `width` and `height` are the user's images';
+  // `parallax` is what the matching found in the compensated mode (empty in a same-position run).
+  bool write(const RunParameters& parameters, int width, int height, const ParallaxFindings& parallax,
+             std::string& error);
 
  private:
   std::unique_ptr<Session> session_;

@@ -5,14 +5,14 @@
 namespace quorva {
 
 bool write_findings_map(const Findings& findings, const float* first, const float* second,
-                        const std::string& path, std::string& error) {
+                        const ParallaxReport* parallax, const std::string& path, std::string& error) {
   std::string why;
   const auto entry = reinterpret_cast<MapModuleEntry>(module_entry(QUORVA_MAP_MODULE, kMapModuleEntry, why));
   if (entry == nullptr) {
     error = "the map's drawing module could not be loaded: " + why;
     return false;
   }
-  return entry(findings, first, second, path, error);
+  return entry(findings, first, second, parallax, path, error);
 }
 
 }  // namespace quorva

@@ -6,17 +6,18 @@
 #include <string>
 
 #include "quorvagpu/findings.h"
+#include "report/parallax_report.h"
 
 namespace quorva {
 
 // The module's entry point, looked up by this name.
 using MapModuleEntry = bool (*)(const Findings& findings, const float* first, const float* second,
-                                const std::string& path, std::string& error);
+                                const ParallaxReport* parallax, const std::string& path, std::string& error);
 constexpr const char* kMapModuleEntry = "quorva_write_findings_map";
 
 // Loads the module and writes the map of the findings (see findings_map.h) as a PNG file at `path`;
-// `error` says why not.
+// `error` says why not. `parallax`: the compensated mode's findings, null without it.
 bool write_findings_map(const Findings& findings, const float* first, const float* second,
-                        const std::string& path, std::string& error);
+                        const ParallaxReport* parallax, const std::string& path, std::string& error);
 
 }  // namespace quorva

@@ -3,9 +3,9 @@
 #include "report/map_module.h"
 
 extern "C" __attribute__((visibility("default"))) bool quorva_write_findings_map(
-    const quorva::Findings& findings, const float* first, const float* second, const std::string& path,
-    std::string& error) {
-  return quorva::write_png(quorva::draw_findings_map(findings, first, second), path, error);
+    const quorva::Findings& findings, const float* first, const float* second,
+    const quorva::ParallaxReport* parallax, const std::string& path, std::string& error) {
+  return quorva::write_png(quorva::draw_findings_map(findings, first, second, parallax), path, error);
 }
 
 // The signature the program looks up.

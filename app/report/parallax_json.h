@@ -1,0 +1,13 @@
+// The report's account of the parallax-compensated mode: how the views were matched, the parallax found,
+// the shares of pixels that could not be matched, and the windows flagged for excessive parallax or
+// vertical misalignment. Present only in that mode, so that the report of a same-position run is unchanged.
+#pragma once
+
+#include "report/findings_json.h"
+#include "report/parallax_report.h"
+
+namespace quorva {
+
+Json parallax_json(const ParallaxReport& parallax);
+
+}  // namespace quorva
