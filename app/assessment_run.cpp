@@ -5,18 +5,16 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "disparity_image_output.h"
-#include "image_input.h"
-#include "memory_budget.h"
+#include "pair_judge.h"
+#include "pair_progress.h"
 #include "parallax_compensation.h"
-#include "quorvagpu/quorvagpu.h"
-#include "quorvagpu/transform_mode.h"
+#include "quorvagpu/findings.h"
 #include "report/findings_report.h"
 #include "run_parameters.h"
 #include "stereo_input.h"
-#include "viewing_geometry.h"
 
 namespace quorva {
 namespace {
@@ -27,21 +25,48 @@ int fail(const std::string& message, int status = kExitFailure) {
   return status;
 }
 
-struct CheckResults {
-  int lumcolor = 0;
-  int contour = 0;
-};
+// The text report as the judgement goes, and the compensated mode's matching before the checks.
+class SingleRunSteps : public JudgeSteps {
+ public:
+  SingleRunSteps(RunParameters& parameters, int width, int height, Session& session, PairProgress& progress)
+      : parameters_(parameters), width_(width), height_(height), session_(session), progress_(progress) {}
 
-CheckResults compare_image_pair(ColourImage& a, ColourImage& b, const RunParameters& parameters) {
-  CheckResults results;
-  results.lumcolor = Binocular_LumColorCompare_cuda_Export(a.rgb.data(), b.rgb.data(), kLumColorThreshold);
-  if (results.lumcolor == 0) {
-    results.contour =
-        Binocular_ContourCompare_cuda_Export(a.rgb.data(), b.rgb.data(), parameters.Highest_Lum,
-                                             kThresholdHigh, kThresholdLow, parameters.Sampe_rate, true);
+  void portrait(int clos, int rows) override { std::printf("clos: %d    rows: %d\n\n", clos, rows); }
+
+  PairFault before_checks(ColourImage& first, ColourImage& second, const ViewingGeometry& geometry) override {
+    if (parameters_.Sampe_rate > geometry.windowsize) parameters_.Sampe_rate = geometry.windowsize;
+    const std::string note = long_run_note(parameters_.Sampe_rate);
+    if (!note.empty() && isatty(STDERR_FILENO)) std::fprintf(stderr, "QUORVA: note: %s\n", note.c_str());
+    std::printf("Sampe_rate=%d\n", parameters_.Sampe_rate);
+    std::printf("Highest_Lum=%f\n", static_cast<double>(parameters_.Highest_Lum));
+    std::printf("Display_Resolution=%d\n", parameters_.Display_Resolution);
+    std::printf("Ratio=%f\n", static_cast<double>(parameters_.Ratio));
+    if (parameters_.parallax.mode == ParallaxMode::kCompensate) {
+      const bool landscape = width_ > height_;
+      const ParallaxSettings settings = parallax_settings(parameters_, geometry.windowsize, width_);
+      std::string error;
+      if (!compensate_second_eye(first, second, landscape, settings, parallax_, error) ||
+          (!parameters_.parallax.disparity_out.empty() &&
+           !write_disparity_image(parameters_.parallax.disparity_out, parallax_, error))) {
+        return {kExitFailure, error};
+      }
+      print_parallax_findings(parallax_, settings, parameters_);
+    }
+    std::printf("QUORVA assessment processing......\n");
+    progress_.follow(session_, geometry.startlevel, geometry.endlevel);
+    return {};
   }
-  return results;
-}
+
+  const ParallaxFindings& parallax() const { return parallax_; }
+
+ private:
+  RunParameters& parameters_;
+  int width_;
+  int height_;
+  Session& session_;
+  PairProgress& progress_;
+  ParallaxFindings parallax_;
+};
 
 }  // namespace
 
@@ -53,16 +78,16 @@ int run_assessment(int argc, const char* const* argv) {
     parameters.help ? print_help() : print_version();
     return kExitInformation;
   }
-  // With --json or --map, a session gathers the findings and prints what the exports would.
+  // With --json or --map, the checks gather the findings for the report and the map.
   std::unique_ptr<FindingsReport> report;
   if (parsed && parameters.wants_findings()) {
     report = std::make_unique<FindingsReport>();
     std::string error;
     if (!report->open(parameters, error)) return fail(error);
-    if (!report->select_device()) return kExitFailure;
-  } else if (!InitCUDA_Export()) {
-    return kExitFailure;
   }
+  // The session chooses the device and prints what the library's exports print.
+  auto session = std::make_unique<Session>(stdout);
+  if (!session->status().ok) return kExitFailure;
   if (!parsed) {
     if (!usage_error.empty()) fail(usage_error);
     print_usage();
@@ -84,89 +109,24 @@ int run_assessment(int argc, const char* const* argv) {
                        error)) {
     return fail(error);
   }
-  if (const std::string shortfall =
-          memory_shortfall(a.width, a.height, parameters.Display_Resolution, parameters.Ratio);
-      !shortfall.empty()) {
-    return fail(shortfall);
-  }
   const int width = a.width;
   const int height = a.height;
-  const bool landscape = a.width > a.height;
-  if (landscape && (!transpose(a) || !transpose(b))) return fail("not enough memory for the images");
-  const int clos = a.width;
-  const int rows = a.height;
-  std::printf("clos: %d    rows: %d\n\n", clos, rows);
-
-  const ViewingGeometry geometry = compute_viewing_geometry(parameters.Display_Resolution, parameters.Ratio);
-  if (geometry.windowsize < kMinimumWindowsize) {
-    return fail("the viewing conditions (-d " + std::to_string(parameters.Display_Resolution) + ", -r " +
-                    std::to_string(parameters.Ratio) + ") give an analysis window of " +
-                    std::to_string(geometry.windowsize) + " pixels; at least " +
-                    std::to_string(kMinimumWindowsize) + " are needed, so nothing can be judged",
-                kExitUsage);
-  }
-  if (clos < geometry.windowsize || rows < geometry.windowsize) {
-    return fail("the images (" + size_text(a) +
-                    " pixels in portrait) are smaller than one analysis window of " +
-                    std::to_string(geometry.windowsize) + " x " + std::to_string(geometry.windowsize) +
-                    " pixels, so nothing can be judged",
-                kExitUsage);
-  }
-  const WindowGeometry window{geometry.windowsize, geometry.startlevel, geometry.endlevel};
-  if (report) {
-    if (!report->prepare(clos, rows, window, error)) return fail(error);
-  } else if (!Malloc_Binocular_Compare_cuda_Export(clos, rows, geometry.windowsize, geometry.endlevel,
-                                                   geometry.startlevel)) {
-    return kExitFailure;
-  }
-
-  if (parameters.Sampe_rate > geometry.windowsize) parameters.Sampe_rate = geometry.windowsize;
-  const std::string note = long_run_note(parameters.Sampe_rate);
-  if (!note.empty() && isatty(STDERR_FILENO)) std::fprintf(stderr, "QUORVA: note: %s\n", note.c_str());
-  std::printf("Sampe_rate=%d\n", parameters.Sampe_rate);
-  std::printf("Highest_Lum=%f\n", static_cast<double>(parameters.Highest_Lum));
-  std::printf("Display_Resolution=%d\n", parameters.Display_Resolution);
-  std::printf("Ratio=%f\n", static_cast<double>(parameters.Ratio));
-  ParallaxFindings parallax;
-  if (parameters.parallax.mode == ParallaxMode::kCompensate) {
-    const ParallaxSettings settings =
-        parallax_settings(parameters, geometry.windowsize, landscape ? rows : clos);
-    if (!compensate_second_eye(a, b, landscape, settings, parallax, error) ||
-        (!parameters.parallax.disparity_out.empty() &&
-         !write_disparity_image(parameters.parallax.disparity_out, parallax, error))) {
-      FreeSpace_cuda_Export();
-      return fail(error);
-    }
-    print_parallax_findings(parallax, settings, parameters);
-  }
-  std::printf("QUORVA assessment processing......\n");
-
-  SetTransformMode_Export(parameters.mode);
-  CheckResults results;
-  if (report) {
-    if (!report->assess(std::move(a.rgb), std::move(b.rgb), clos, rows, landscape, parameters, window,
-                        error)) {
-      return fail(error);
-    }
-    results = {report->lumcolor_count(), report->contour_count()};
-  } else {
-    results = compare_image_pair(a, b, parameters);
-  }
-  if (results.lumcolor < 0 || results.contour < 0) {
-    FreeSpace_cuda_Export();
-    return fail(results.lumcolor < 0 ? "the luminance-colour check failed; no verdict"
-                                     : "the contour check failed; no verdict");
-  }
-  if (results.lumcolor != 0 || results.contour != 0 || parallax_fails(parallax)) {
+  PairProgress progress;
+  SingleRunSteps steps(parameters, width, height, *session, progress);
+  Findings findings;
+  const PairFault fault = judge_pair(*session, a, b, parameters, report != nullptr, steps, findings);
+  progress.finish();
+  if (!fault.ok()) return fail(fault.message, fault.status);
+  if (!findings.can_form() || parallax_fails(steps.parallax())) {
     std::printf("\n\nQUORVA Result: \n The two input images can NOT form a comfortable single vision.\n\n");
   } else {
     std::printf("\n\nQUORVA Result: \n The two input images can form a comfortable single vision.\n\n");
   }
-  b = {};
-  a = {};
   std::printf("\n\n");
-  FreeSpace_cuda_Export();
-  if (report && !report->write(parameters, width, height, parallax, error)) return fail(error);
+  session.reset();
+  if (!report) return kExitVerdict;
+  report->keep(std::move(findings), std::move(a.rgb), std::move(b.rgb));
+  if (!report->write(parameters, width, height, steps.parallax(), error)) return fail(error);
   return kExitVerdict;
 }
 

@@ -5,14 +5,8 @@
 namespace quorva {
 
 const FormatReaders* format_readers(std::string& why) {
-  static std::string failure;
-  static const FormatReaders* const readers = []() -> const FormatReaders* {
-    const auto entry = reinterpret_cast<const FormatReaders* (*)()>(
-        module_entry("libquorva_formats.so", "quorva_format_readers", failure));
-    return entry ? entry() : nullptr;
-  }();
-  if (!readers) why = "the image formats module cannot be loaded (" + failure + ")";
-  return readers;
+  return module_table<FormatReaders>("libquorva_formats.so", "quorva_format_readers",
+                                     "the image formats module", why);
 }
 
 }  // namespace quorva

@@ -101,18 +101,24 @@ bool read_one_file(const std::string& path, StereoLayout layout, ColourImage& le
     return false;
   }
   ColourImage frame;
-  if (!read_image(path, frame, error)) return false;
+  return read_image(path, frame, error) && split_eye_frame(path, frame, layout, left, right, error);
+}
+
+}  // namespace
+
+bool split_eye_frame(const std::string& name, const ColourImage& frame, StereoLayout layout,
+                     ColourImage& left, ColourImage& right, std::string& error) {
   if (layout == StereoLayout::kAuto) {
     layout = layout_from_frame_size(frame.width, frame.height);
     if (layout == StereoLayout::kAuto) {
-      error = "cannot tell the stereo layout of '" + path + "' (" + size_text(frame) +
+      error = "cannot tell the stereo layout of '" + name + "' (" + size_text(frame) +
               " pixels, not an MPO or multi-view file); give --layout sbs, sbs-half, ou, ou-half or mpo";
       return false;
     }
   }
   EyePair eyes = split_stereo_frame(frame, layout);
   if (!eyes.error.empty()) {
-    error = "cannot split '" + path + "' into two eyes: " + eyes.error;
+    error = "cannot split '" + name + "' into two eyes: " + eyes.error;
     return false;
   }
   left = std::move(eyes.first);
@@ -120,17 +126,20 @@ bool read_one_file(const std::string& path, StereoLayout layout, ColourImage& le
   return true;
 }
 
-}  // namespace
+bool same_size_eyes(const std::string& first_path, const std::string& second_path, const ColourImage& left,
+                    const ColourImage& right, std::string& error) {
+  if (left.width == right.width && left.height == right.height) return true;
+  error = "the images are not the same size: '" + first_path + "' is " + size_text(left) + " pixels, '" +
+          second_path + "' is " + size_text(right);
+  return false;
+}
 
 bool read_eye_images(const std::string& first_path, const std::string& second_path, StereoLayout layout,
                      bool swap, ColourImage& left, ColourImage& right, std::string& error) {
   if (layout != StereoLayout::kTwoFiles) {
     if (!read_one_file(first_path, layout, left, right, error)) return false;
-  } else if (!read_image(first_path, left, error) || !read_image(second_path, right, error)) {
-    return false;
-  } else if (left.width != right.width || left.height != right.height) {
-    error = "the images are not the same size: '" + first_path + "' is " + size_text(left) + " pixels, '" +
-            second_path + "' is " + size_text(right);
+  } else if (!read_image(first_path, left, error) || !read_image(second_path, right, error) ||
+             !same_size_eyes(first_path, second_path, left, right, error)) {
     return false;
   }
   if (swap) std::swap(left, right);

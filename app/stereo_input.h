@@ -15,4 +15,13 @@ namespace quorva {
 bool read_eye_images(const std::string& first_path, const std::string& second_path, StereoLayout layout,
                      bool swap, ColourImage& left, ColourImage& right, std::string& error);
 
+// The eyes of one frame that holds both in a frame layout (kAuto: told from the frame's size, as for a
+// file); `name` names the frame in the error.
+bool split_eye_frame(const std::string& name, const ColourImage& frame, StereoLayout layout,
+                     ColourImage& left, ColourImage& right, std::string& error);
+
+// Whether eyes read from two files have the same size; if not, `error` names both files and their sizes.
+bool same_size_eyes(const std::string& first_path, const std::string& second_path, const ColourImage& left,
+                    const ColourImage& right, std::string& error);
+
 }  // namespace quorva

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/pair_judge.h"
 #include "colour_image.h"
+#include "pair_judge.h"
 #include "report/findings_json.h"
 #include "run_parameters.h"
 #include "stereo_input.h"
@@ -92,33 +92,35 @@ class SessionBinding {
  public:
   std::string assess_files(const std::string& first, const std::string& second,
                            const RunParameters& conditions) {
-    LoadedPair pair;
+    ColourImage a;
+    ColourImage b;
     std::string error;
-    if (!read_eye_images(first, second, StereoLayout::kTwoFiles, false, pair.left, pair.right, error))
+    if (!read_eye_images(first, second, StereoLayout::kTwoFiles, false, a, b, error))
       throw JudgingError(error);
-    return judge(pair, first, second, conditions);
+    return judge(a, b, first, second, conditions);
   }
 
   std::string assess_arrays(const Pixels& first, const Pixels& second, const RunParameters& conditions) {
-    LoadedPair pair;
-    pair.left = colour_image_of(first, "the first");
-    pair.right = colour_image_of(second, "the second");
-    return judge(pair, "<array>", "<array>", conditions);
+    ColourImage a = colour_image_of(first, "the first");
+    ColourImage b = colour_image_of(second, "the second");
+    return judge(a, b, "<array>", "<array>", conditions);
   }
 
  private:
-  std::string judge(LoadedPair& pair, const std::string& first, const std::string& second,
+  std::string judge(ColourImage& a, ColourImage& b, const std::string& first, const std::string& second,
                     const RunParameters& conditions) {
-    if (!judge_.status().ok) throw JudgingError(judge_.status().message);
-    const int width = pair.left.width;
-    const int height = pair.left.height;
-    const PairOutcome outcome = judge_.judge(pair, conditions, true);
-    if (!outcome.error.empty()) throw JudgingError(outcome.error);
+    if (!session_.status().ok) throw JudgingError(session_.status().message);
+    const int width = a.width;
+    const int height = a.height;
+    JudgeSteps steps;
+    Findings findings;
+    const PairFault fault = judge_pair(session_, a, b, conditions, true, steps, findings);
+    if (!fault.ok()) throw JudgingError(fault.message);
     const RunContext run{first, second, width, height, conditions.Display_Resolution, conditions.Ratio};
-    return findings_json(outcome.findings, run).dump();
+    return findings_json(findings, run).dump();
   }
 
-  PairJudge judge_;
+  Session session_;
 };
 
 }  // namespace

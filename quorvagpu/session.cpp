@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "compare_workspace.h"
 #include "contour_check.h"
@@ -20,6 +21,7 @@ struct Session::State {
   CompareWorkspace ws;
   bool built = false;
   float* dev_sums = nullptr;  // the colour check's window sums, made when first gathered
+  OffsetHook offset_hook;
 
   void release() {
     release_workspace(backend, ws);
@@ -91,6 +93,8 @@ Session::Session(device::Backend& backend, std::FILE* messages) : state_(std::ma
 Session::~Session() { state_->release(); }
 
 const Status& Session::status() const { return state_->status; }
+
+void Session::set_offset_hook(OffsetHook hook) { state_->offset_hook = std::move(hook); }
 
 Status Session::prepare(int clos, int rows, const WindowGeometry& window, Geometry& geometry) try {
   if (!state_->status.ok) return state_->status;
@@ -166,6 +170,8 @@ Status Session::assess(const ImagePair& pair, const WindowGeometry& window, cons
         {offset.ox, offset.oy, offset.oy * ws.windowsize + offset.ox, count,
          std::vector<float>(ws.host_result.begin(), ws.host_result.begin() + ws.windows())});
     if (contour.count == 0) contour.count = count;
+    if (state_->offset_hook)
+      state_->offset_hook(contour.offsets.back(), index, findings.Sampe_rate * findings.Sampe_rate);
     if (!options.gather) return count < 1;
     reasons_copied = gather_flagged_windows(backend, ws, index, offset, options.threshold_high,
                                             options.threshold_low, contour.windows);

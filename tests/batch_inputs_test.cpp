@@ -8,6 +8,7 @@
 #include "batch/frame_pattern.h"
 #include "batch/pair_jobs.h"
 #include "batch/pair_list.h"
+#include "pair_progress.h"
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 
@@ -131,10 +132,21 @@ TEST(BatchCommandLine, UsageErrorsSayWhatIsWrong) {
       {{"--left", "L.%d.%d.png", "--right", "R.%d.png", "--frames", "1"},
        "'L.%d.%d.png' needs exactly one frame field (%d, %04d), not 2"},
       {{"--left", "L.%04d.png", "--right", "right.mov"},
-       "'right.mov' needs exactly one frame field (%d, %04d), not 0"},
+       "--left and --right are both numbered sequences (with a frame field such as %04d) or both videos"},
+      {{"--left", "L.%s.png", "--right", "R.%d.png", "--frames", "1"},
+       "'L.%s.png' has a '%' that is not a frame field (%d, %04d) or '%%'"},
+      {{"--stereo", "film.mov", "--layout", "mpo"}, "--layout mpo reads stereo camera files, not videos"},
+      {{"--left", "L.mov", "--right", "R.mov", "--frames", "3-1"}, "'3-1' is not a frame range FIRST-LAST"},
       {{"--left", "L.%d.png"}, "--left and --right go together"},
-      {{"--batch", "list", "--left", "x"}, "give either --batch LIST or --left and --right"},
-      {{"--batch", "list", "--frames", "1-2"}, "--frames goes with --left and --right, not with --batch"},
+      {{"--batch", "list", "--left", "x"}, "give one of --batch LIST, --left and --right, or --stereo"},
+      {{"--stereo", "S.%d.png", "--left", "x", "--right", "y"},
+       "give one of --batch LIST, --left and --right, or --stereo"},
+      {{"--batch", "list", "--frames", "1-2"}, "--frames goes with numbered sequences, not with --batch"},
+      {{"--stereo", "S.%d.png", "--frames", "1-2"}, "--stereo needs --layout sbs, sbs-half, ou, ou-half"},
+      {{"--left", "L.%d.png", "--right", "R.%d.png", "--layout", "sbs"}, "--layout goes with --stereo"},
+      {{"--stereo", "S.%d.png", "--layout", "tab"}, "--layout tab: the layout must be sbs, sbs-half"},
+      {{"--stereo", "S.%d.png", "--layout", "ou"}, "numbered sequences need --frames FIRST-LAST"},
+      {{"--batch", "list", "--csv", "--planes"}, "--planes goes with JSON lines, not with --csv"},
       {{"--batch", "list", "--resume"}, "--resume needs --out FILE"},
       {{"--batch", "list", "--bogus"}, "'--bogus' is not an option of a batch run"},
       {{"--batch", "list", "-s", "0"}, "-s 0: the sampling rate must be at least 1"},
@@ -160,11 +172,39 @@ TEST(BatchCommandLine, UsageErrorsSayWhatIsWrong) {
   EXPECT_FALSE(is_batch_command_line(5, single));
 }
 
+TEST(BatchCommandLine, AStereoSequenceMakesOnePathAFrameWithItsLayout) {
+  const char* argv[] = {"QUORVA",  "--stereo", "S/%03d.png", "--layout",
+                        "ou-half", "--swap",   "--frames",   "9-10"};
+  BatchOptions options;
+  std::string error;
+  ASSERT_TRUE(parse_batch_command_line(8, argv, options, error)) << error;
+  std::vector<PairJob> jobs;
+  ASSERT_EQ(collect_pair_jobs(options, jobs, error), JobsFault::kNone) << error;
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[1].frame, 10);
+  EXPECT_EQ(jobs[1].left, "S/010.png");
+  EXPECT_EQ(jobs[1].right, "");
+  EXPECT_EQ(jobs[1].layout, StereoLayout::kOverUnderHalf);
+  EXPECT_TRUE(jobs[1].swap);
+}
+
 TEST(BatchProgress, ShowsTheBarThePairsTheRateAndTheTimeLeft) {
   EXPECT_EQ(BatchProgress::line(0, 240, 0.0, 10), "[..........] 0/240 pairs");
   EXPECT_EQ(BatchProgress::line(60, 240, 30.0, 10), "[##........] 60/240 pairs  2.00 pairs/s  1:30 left");
   EXPECT_EQ(BatchProgress::line(1, 4000, 2.0, 10), "[..........] 1/4000 pairs  0.50 pairs/s  2:13:18 left");
   EXPECT_EQ(BatchProgress::line(5, 5, 10.0, 10), "[##########] 5/5 pairs  0.50 pairs/s  0:00 left");
+}
+
+TEST(PairProgress, NamesTheOffsetTheLevelsAndWhatTheOffsetFound) {
+  OffsetFindings offset;
+  offset.ox = 1;
+  offset.oy = 0;
+  offset.count = 1;
+  EXPECT_EQ(PairProgress::line(offset, 2, 4, 1, 5),
+            "contour check: sampling offset 3 of 4 (1, 0), levels 1-4: 1 window flagged");
+  offset.count = 0;
+  EXPECT_EQ(PairProgress::line(offset, 0, 144, 0, 3),
+            "contour check: sampling offset 1 of 144 (1, 0), levels 0-2: 0 windows flagged");
 }
 
 }  // namespace

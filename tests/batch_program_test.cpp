@@ -1,4 +1,4 @@
-// Batch runs of the program as a user runs them: many pairs from a list or two numbered sequences, each
+// Batch runs of the program as a user runs them: many pairs from a list, numbered sequences or videos, each
 // judged as the same pair is judged on its own.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +17,7 @@
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/terminal_run.h"
+#include "support/video_writer.h"
 #include "viewing_geometry.h"
 
 namespace quorva {
@@ -43,6 +44,20 @@ std::vector<std::pair<RgbImage, RgbImage>> film_pairs() {
     for (int x = 15; x < 50; ++x) cast.at(x, y)[2] = 255;
   }
   return {{scene, scene}, {scene, rivalry}, {pattern, cast}, {scene, test::soft_scene(kWidth, kHeight, 2)}};
+}
+
+// One frame holding both eyes: side by side, or the first over the second.
+RgbImage both_eyes(const RgbImage& first, const RgbImage& second, bool side_by_side) {
+  RgbImage frame = side_by_side ? test::uniform_image(2 * first.width, first.height, 0, 0, 0)
+                                : test::uniform_image(first.width, 2 * first.height, 0, 0, 0);
+  for (int y = 0; y < first.height; ++y) {
+    for (int x = 0; x < first.width; ++x) {
+      std::copy_n(first.at(x, y), 3, frame.at(x, y));
+      std::copy_n(second.at(x, y), 3,
+                  side_by_side ? frame.at(first.width + x, y) : frame.at(x, first.height + y));
+    }
+  }
+  return frame;
 }
 
 struct Judgement {
@@ -148,15 +163,82 @@ TEST_F(BatchTest, ListAndSequencePairsAreJudgedAsEachPairAlone) {
   listed[2] = judged_alone(lefts[2], rights[2], 640);
   ASSERT_NE(listed[2], alone[2]) << "the list's own viewing conditions must show";
 
+  // The same pairs as frames that hold both eyes: side by side, and over-under with the right eye on top;
+  // and as videos, two (one for each eye) and one side by side.
+  std::vector<RgbImage> left_frames, right_frames, side_by_side;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const std::string number = std::to_string(7 + i);
+    image("S." + number + ".bmp", both_eyes(pairs[i].first, pairs[i].second, true));
+    image("O." + number + ".bmp", both_eyes(pairs[i].second, pairs[i].first, false));
+    left_frames.push_back(pairs[i].first);
+    right_frames.push_back(pairs[i].second);
+    side_by_side.push_back(both_eyes(pairs[i].first, pairs[i].second, true));
+  }
+  const std::string left_video = files_.file("left.mov");
+  const std::string right_video = files_.file("right.mov");
+  const std::string stereo_video = files_.file("stereo.mov");
+  test::write_video(left_video, left_frames);
+  test::write_video(right_video, right_frames);
+  test::write_video(stereo_video, side_by_side);
+  const std::vector<std::string> no_second(pairs.size());
+  std::vector<std::string> side_by_side_files, over_under_files;
+  for (int frame = 7; frame < 11; ++frame) {
+    side_by_side_files.push_back(files_.file("S." + std::to_string(frame) + ".bmp"));
+    over_under_files.push_back(files_.file("O." + std::to_string(frame) + ".bmp"));
+  }
+
   struct Form {
     const char* name;
     std::vector<std::string> arguments;
-    long first_frame;  // a list's pairs are numbered by their lines
+    long first_frame;  // a list's pairs are numbered by their lines, a video's frames from 0
     const std::vector<Judgement>& expected;
+    std::vector<std::string> firsts;  // the inputs each line names
+    std::vector<std::string> seconds;
+    std::string layout;
+    bool swapped;
   };
   const Form forms[] = {
-      {"list", {"--batch", files_.file("film.tsv")}, 3, listed},
-      {"sequences", {"--left", left_pattern, "--right", right_pattern, "--frames", "7-10"}, 7, alone},
+      {"list", {"--batch", files_.file("film.tsv")}, 3, listed, lefts, rights, "two files", false},
+      {"sequences",
+       {"--left", left_pattern, "--right", right_pattern, "--frames", "7-10"},
+       7,
+       alone,
+       lefts,
+       rights,
+       "two files",
+       false},
+      {"side by side",
+       {"--stereo", files_.file("S.%d.bmp"), "--layout", "sbs", "--frames", "7-10"},
+       7,
+       alone,
+       side_by_side_files,
+       no_second,
+       "sbs",
+       false},
+      {"over-under, right eye first",
+       {"--stereo", files_.file("O.%d.bmp"), "--layout", "ou", "--swap", "--frames", "7-10"},
+       7,
+       alone,
+       over_under_files,
+       no_second,
+       "ou",
+       true},
+      {"two videos",
+       {"--left", left_video, "--right", right_video},
+       0,
+       alone,
+       std::vector<std::string>(pairs.size(), left_video),
+       std::vector<std::string>(pairs.size(), right_video),
+       "two files",
+       false},
+      {"a side-by-side video",
+       {"--stereo", stereo_video, "--layout", "sbs"},
+       0,
+       alone,
+       std::vector<std::string>(pairs.size(), stereo_video),
+       no_second,
+       "sbs",
+       false},
   };
   for (const Form& form : forms) {
     std::vector<std::string> arguments = form.arguments;
@@ -168,6 +250,13 @@ TEST_F(BatchTest, ListAndSequencePairsAreJudgedAsEachPairAlone) {
     for (std::size_t i = 0; i < pairs.size(); ++i) {
       EXPECT_EQ(judgement_of(lines[i]), form.expected[i]) << form.name << " pair " << i;
       EXPECT_EQ(lines[i]["frame"], form.first_frame + static_cast<long>(i)) << form.name;
+      const json& inputs = lines[i]["inputs"];
+      EXPECT_EQ(inputs["first"], form.firsts[i]) << form.name;
+      EXPECT_EQ(inputs["second"], form.seconds[i]) << form.name;
+      EXPECT_EQ(inputs["layout"], form.layout) << form.name;
+      EXPECT_EQ(inputs["swapped"], form.swapped) << form.name;
+      EXPECT_EQ(inputs["width"], kWidth) << form.name;
+      EXPECT_EQ(inputs["height"], kHeight) << form.name;
     }
     EXPECT_NE(r.err.find("4 pairs: 2 can form, 2 can NOT form, 0 failed"), std::string::npos) << r.err;
   }
@@ -182,7 +271,8 @@ TEST_F(BatchTest, APairThatCannotBeJudgedIsReportedAndTheRunGoesOn) {
   const std::string expected_errors[] = {
       "",
       "cannot read image '" + files_.file("R.2.bmp") + "': No such file or directory",
-      "the images are not the same size: the left is 64 x 84 pixels, the right 64 x 85",
+      "the images are not the same size: '" + files_.file("L.3.bmp") + "' is 64 x 84 pixels, '" +
+          files_.file("R.3.bmp") + "' is 64 x 85",
       "cannot read image '" + files_.file("L.4.bmp") + "': the file is shorter than a BMP header (54 bytes)",
   };
   const test::ProgramRun r = run({"--left", left, "--right", right, "--frames", "1-4", "-d", kResolution});
@@ -192,8 +282,81 @@ TEST_F(BatchTest, APairThatCannotBeJudgedIsReportedAndTheRunGoesOn) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].value("error", ""), expected_errors[i]) << i;
     EXPECT_EQ(lines[i].contains("verdict"), expected_errors[i].empty()) << i;
+    EXPECT_EQ(lines[i]["inputs"]["first"], files_.file("L." + std::to_string(i + 1) + ".bmp")) << i;
+    EXPECT_EQ(lines[i]["inputs"]["second"], files_.file("R." + std::to_string(i + 1) + ".bmp")) << i;
   }
   EXPECT_NE(r.err.find("4 pairs: 1 can form, 0 can NOT form, 3 failed"), std::string::npos) << r.err;
+
+  // A frame that the shorter of two videos lacks is a failed pair too.
+  test::write_video(files_.file("left.mov"), {scene, scene});
+  test::write_video(files_.file("right.mov"), {scene});
+  const test::ProgramRun videos =
+      run({"--left", files_.file("left.mov"), "--right", files_.file("right.mov"), "-d", kResolution});
+  EXPECT_EQ(videos.exit_status, 1) << videos.err;
+  const std::vector<json> video_lines = json_lines(videos.out);
+  ASSERT_EQ(video_lines.size(), 2u) << videos.out;
+  EXPECT_EQ(video_lines[0]["verdict"], "can form");
+  EXPECT_EQ(video_lines[1]["error"],
+            "cannot read frame 1 of '" + files_.file("right.mov") + "': the video's last frame is 0");
+
+  // A file that is no video, where a video is expected, stops the run before any pair.
+  const test::ProgramRun not_video =
+      run({"--left", files_.file("L.1.bmp"), "--right", files_.file("R.1.bmp")});
+  EXPECT_EQ(not_video.exit_status, 1);
+  EXPECT_EQ(not_video.err, "QUORVA: cannot read video '" + files_.file("L.1.bmp") +
+                               "': not a video (a numbered sequence needs a frame field such as %04d)\n");
+  EXPECT_EQ(not_video.out, "");
+}
+
+TEST_F(BatchTest, EachLineIsThePairsReportWithThePlanesOnlyWhenAsked) {
+  const auto film = film_pairs();
+  const auto [left, right] = sequences({film[1], film[2]}, 1);  // the contour check flags one, the colour one
+  const std::vector<std::string> arguments{"--left",   left,  "--right", right,
+                                           "--frames", "1-2", "-d",      kResolution};
+  std::vector<std::string> with_planes = arguments;
+  with_planes.push_back("--planes");
+  const test::ProgramRun full = run(with_planes);
+  const test::ProgramRun plain = run(arguments);
+  EXPECT_EQ(full.exit_status, 0) << full.err;
+  EXPECT_EQ(plain.exit_status, 0) << plain.err;
+  const std::vector<json> full_lines = json_lines(full.out);
+  const std::vector<json> plain_lines = json_lines(plain.out);
+  ASSERT_EQ(full_lines.size(), 2u);
+  ASSERT_EQ(plain_lines.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const std::string number = std::to_string(i + 1);
+    const test::ProgramRun single =
+        run({files_.file("L." + number + ".bmp"), files_.file("R." + number + ".bmp"), "-d", kResolution,
+             "--json", "-"});
+    ASSERT_EQ(single.exit_status, 0) << single.err;
+    const json report = json::parse(single.out);
+    ASSERT_EQ(report["verdict"], "can NOT form");
+
+    json line = full_lines[i];
+    EXPECT_EQ(line["frame"], i + 1);
+    EXPECT_TRUE(line["seconds"].is_number());
+    line.erase("frame");
+    line.erase("seconds");
+    EXPECT_EQ(line, report) << "with --planes, the line is the pair's report";
+
+    const json& quick = plain_lines[i];
+    EXPECT_EQ(quick["verdict"], report["verdict"]);
+    EXPECT_EQ(quick["inputs"], report["inputs"]);
+    EXPECT_EQ(quick["geometry"], report["geometry"]);
+    EXPECT_EQ(quick["lumcolor"]["count"], report["lumcolor"]["count"]);
+    if (report["lumcolor"]["count"] == 0) {
+      EXPECT_EQ(quick["contour"]["count"], report["contour"]["count"]);
+    }
+    for (const char* field : {"max_mean_difference", "max_window", "regions"}) {
+      EXPECT_FALSE(quick["lumcolor"].contains(field)) << field;
+    }
+    EXPECT_FALSE(quick["contour"].contains("windows"));
+    for (const json& offset : quick["contour"]["offsets"]) EXPECT_FALSE(offset.contains("merged"));
+    ASSERT_FALSE(report["contour"]["offsets"].empty());
+    EXPECT_EQ(line["contour"]["offsets"][0]["merged"].size(),
+              report["geometry"]["x_threads"].get<std::size_t>() *
+                  report["geometry"]["y_threads"].get<std::size_t>());
+  }
 }
 
 // The lines of a result file without the time each pair took, which differs from run to run.

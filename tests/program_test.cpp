@@ -11,6 +11,7 @@
 #include "support/program_fixture.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
+#include "support/terminal_run.h"
 
 namespace quorva {
 namespace {
@@ -304,6 +305,25 @@ TEST_P(MemoryLimitTest, ShortMemoryEndsInAMessageNeverACrash) {
   }
   EXPECT_TRUE(every_line_starts_with_quorva(r.err)) << r.err;
   EXPECT_EQ(r.out.find("QUORVA Result"), std::string::npos) << r.out;
+}
+
+TEST_F(ProgramTest, ALongPairShowsItsSamplingOffsetsOnATerminalOnly) {
+  // A pair that passes both checks at 36 sampling offsets, on one thread: longer than a second.
+  const std::string left = image("left.bmp", test::patterned_image(240, 320, 1));
+  const std::vector<std::string> arguments{left, left, "-s", "6"};
+  const ProgramRun logged = run(arguments);
+  EXPECT_EQ(logged.exit_status, 0) << logged.err;
+  EXPECT_EQ(logged.err, "") << "nothing of the progress in a log";
+
+  const test::TerminalRun shown =
+      test::run_quorva_on_terminal(arguments, work_.path(), {"OMP_NUM_THREADS=1"});
+  EXPECT_EQ(shown.exit_status, 0) << shown.shown;
+  const std::size_t last =
+      shown.shown.rfind("\rcontour check: sampling offset 36 of 36 (35, 35), levels 1-4: 0 windows flagged");
+  ASSERT_NE(last, std::string::npos) << shown.shown;
+  const std::size_t cleared = shown.shown.find("\r\033[K", last + 1);
+  ASSERT_NE(cleared, std::string::npos) << "the line is cleared before the verdict";
+  EXPECT_NE(shown.shown.find("can form a comfortable single vision", cleared), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Megabytes, MemoryLimitTest, testing::Values(10, 12, 16, 24, 32, 44, 46, 48, 64));

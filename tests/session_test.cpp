@@ -162,6 +162,40 @@ TEST_P(SessionPairs, GatheringChangesNoCountAndNoVerdict) {
   EXPECT_EQ(static_cast<int>(full.contour.windows.size()), flagged_windows);
 }
 
+TEST_P(SessionPairs, TheOffsetHookIsToldOfEveryOffsetAsItIsVisited) {
+  const std::vector<float> a = soft_scene();
+  const std::vector<float> b = GetParam().second();
+  test::FaultyBackend backend;
+  Session session(backend);
+  struct Told {
+    int index;
+    int offsets;
+    int ox;
+    int oy;
+    int count;
+  };
+  std::vector<Told> told;
+  session.set_offset_hook([&told](const OffsetFindings& offset, int index, int offsets) {
+    told.push_back({index, offsets, offset.ox, offset.oy, offset.count});
+  });
+  for (const bool gather : {false, true}) {
+    told.clear();
+    const Findings f = assess(session, a, b, gather, 3);
+    ASSERT_EQ(told.size(), f.contour.offsets.size()) << gather;
+    for (std::size_t k = 0; k < told.size(); ++k) {
+      EXPECT_EQ(told[k].index, static_cast<int>(k));
+      EXPECT_EQ(told[k].offsets, 9);
+      EXPECT_EQ(told[k].ox, f.contour.offsets[k].ox);
+      EXPECT_EQ(told[k].oy, f.contour.offsets[k].oy);
+      EXPECT_EQ(told[k].count, f.contour.offsets[k].count);
+    }
+  }
+  session.set_offset_hook({});
+  told.clear();
+  assess(session, a, b, true);
+  EXPECT_TRUE(told.empty()) << "an empty hook tells nothing";
+}
+
 TEST_P(SessionPairs, TheFastModeGivesTheSameCountsAtEveryOffset) {
   const std::vector<float> a = soft_scene();
   const std::vector<float> b = GetParam().second();

@@ -15,6 +15,8 @@ struct TextOption {
 const TextOption kTextOptions[] = {{"--batch", &BatchOptions::list},
                                    {"--left", &BatchOptions::left},
                                    {"--right", &BatchOptions::right},
+                                   {"--stereo", &BatchOptions::stereo},
+                                   {"--layout", &BatchOptions::layout_name},
                                    {"--frames", &BatchOptions::frames},
                                    {"--out", &BatchOptions::out}};
 
@@ -22,7 +24,10 @@ struct FlagOption {
   const char* name;
   bool BatchOptions::*field;
 };
-const FlagOption kFlagOptions[] = {{"--csv", &BatchOptions::csv}, {"--resume", &BatchOptions::resume}};
+const FlagOption kFlagOptions[] = {{"--csv", &BatchOptions::csv},
+                                   {"--planes", &BatchOptions::planes},
+                                   {"--resume", &BatchOptions::resume},
+                                   {"--swap", &BatchOptions::swap}};
 
 // Sets the option named by `argument`, taking its value from argv[i + 1] when it has one. False with
 // `error` set when the argument is no option of a batch run or its value is missing or invalid.
@@ -55,7 +60,9 @@ bool read_option(int argc, const char* const* argv, int& i, BatchOptions& option
 bool is_batch_command_line(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--batch" || argument == "--left" || argument == "--right") return true;
+    if (argument == "--batch" || argument == "--left" || argument == "--right" || argument == "--stereo") {
+      return true;
+    }
   }
   return false;
 }
@@ -70,16 +77,31 @@ bool parse_batch_command_line(int argc, const char* const* argv, BatchOptions& o
   }
   const bool has_list = !options.list.empty();
   const bool has_eyes = !options.left.empty() || !options.right.empty();
-  if (has_list == has_eyes) {
-    error = "give either --batch LIST or --left and --right";
+  const bool has_stereo = !options.stereo.empty();
+  if (has_list + has_eyes + has_stereo != 1) {
+    error = "give one of --batch LIST, --left and --right, or --stereo";
     return false;
   }
   if (has_eyes && (options.left.empty() || options.right.empty())) {
     error = "--left and --right go together";
     return false;
   }
+  if (has_stereo != !options.layout_name.empty()) {
+    error = has_stereo ? "--stereo needs --layout sbs, sbs-half, ou, ou-half, mpo or auto"
+                       : "--layout goes with --stereo";
+    return false;
+  }
+  if (has_stereo && !parse_stereo_layout(options.layout_name, options.layout)) {
+    error =
+        "--layout " + options.layout_name + ": the layout must be sbs, sbs-half, ou, ou-half, mpo or auto";
+    return false;
+  }
   if (has_list && !options.frames.empty()) {
-    error = "--frames goes with --left and --right, not with --batch";
+    error = "--frames goes with numbered sequences, not with --batch";
+    return false;
+  }
+  if (options.planes && options.csv) {
+    error = "--planes goes with JSON lines, not with --csv";
     return false;
   }
   if (options.resume && options.out.empty()) {
@@ -94,7 +116,9 @@ void print_batch_usage() {
                "batch usage:\n"
                " QUORVA --batch LIST [options]                  pairs listed in a CSV or TSV file\n"
                " QUORVA --left 'L/%%04d.png' --right 'R/%%04d.png' --frames FIRST-LAST [options]\n"
-               "options: --out FILE  --csv  --resume  -s Sampe_rate  -l Highest_Lum"
+               " QUORVA --stereo 'S/%%04d.png' --layout sbs|sbs-half|ou|ou-half|mpo|auto --frames FIRST-LAST"
+               " [options]\n"
+               "options: --out FILE  --csv  --planes  --resume  --swap  -s Sampe_rate  -l Highest_Lum"
                "  -d Display_Resolution  -r Ratio\n");
 }
 

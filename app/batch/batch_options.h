@@ -5,21 +5,27 @@
 #include <string>
 
 #include "run_parameters.h"
+#include "stereo_layout.h"
 
 namespace quorva {
 
 struct BatchOptions {
-  std::string list;          // --batch: a CSV or TSV file of pairs
-  std::string left;          // --left: a numbered sequence of the left eye
-  std::string right;         // --right: the same for the right eye
+  std::string list;         // --batch: a CSV or TSV file of pairs
+  std::string left;         // --left: a numbered sequence of the left eye
+  std::string right;        // --right: the same for the right eye
+  std::string stereo;       // --stereo: a numbered sequence of frames that hold both eyes
+  std::string layout_name;  // --layout: how the eyes lie in those frames
+  StereoLayout layout = StereoLayout::kTwoFiles;
+  bool swap = false;         // --swap: the right eye comes first
   std::string frames;        // --frames FIRST-LAST
   std::string out;           // --out: the result file; standard output without it
   bool csv = false;          // --csv: one CSV row per pair instead of a JSON line
+  bool planes = false;       // --planes: the checks' per-window planes in every JSON line
   bool resume = false;       // --resume: skip the pairs already in the result file
   RunParameters conditions;  // -s, -l, -d, -r
 };
 
-// Whether the command line asks for a batch run (any of --batch, --left, --right).
+// Whether the command line asks for a batch run (any of --batch, --left, --right, --stereo).
 bool is_batch_command_line(int argc, const char* const* argv);
 
 // Reads a batch command line. False with `error` saying what is wrong when it cannot be run.

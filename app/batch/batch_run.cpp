@@ -13,10 +13,10 @@
 #include "batch/batch_options.h"
 #include "batch/batch_progress.h"
 #include "batch/pair_jobs.h"
-#include "batch/pair_judge.h"
 #include "batch/pair_reader.h"
 #include "batch/result_file.h"
 #include "batch/stop_request.h"
+#include "pair_judge.h"
 
 namespace quorva {
 namespace {
@@ -82,8 +82,10 @@ int run_batch(int argc, const char* const* argv) {
   }
   const long skipped = static_cast<long>(jobs.size() - todo.size());
 
-  PairJudge judge;
-  if (!judge.status().ok) return fail(judge.status().message, kExitFailure);
+  // One session for the run: the device is chosen once, and the workspace is kept while the geometry stays.
+  Session session;
+  if (!session.status().ok) return fail(session.status().message, kExitFailure);
+  JudgeSteps steps;
   catch_stop_requests();
   BatchProgress progress(static_cast<long>(todo.size()));
   progress.update(0);
@@ -103,15 +105,18 @@ int run_batch(int argc, const char* const* argv) {
     if (judged + 1 < todo.size()) next = read_next(judged + 1);
     const PairJob& job = *todo[judged];
     PairOutcome outcome;
+    outcome.error = pair.error;
     if (pair.error.empty()) {
-      outcome = judge.judge(pair, job.conditions);
-    } else {
-      outcome.error = pair.error;
+      outcome.width = pair.left.width;
+      outcome.height = pair.left.height;
+      outcome.error =
+          judge_pair(session, pair.left, pair.right, job.conditions, options.planes, steps, outcome.findings)
+              .message;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - pair_start).count();
-    const std::string line =
-        options.csv ? csv_result_line(job, outcome, seconds) : json_result_line(job, outcome, seconds);
+    const std::string line = options.csv ? csv_result_line(job, outcome, seconds)
+                                         : json_result_line(job, outcome, seconds, options.planes);
     if (!output.write(line)) {
       progress.finish();
       const std::string where = options.out.empty() ? "standard output" : "'" + options.out + "'";

@@ -40,6 +40,11 @@ int find_frame_fields(const std::string& pattern, FrameField& field) {
 
 }  // namespace
 
+bool has_frame_field(const std::string& path) {
+  FrameField field;
+  return find_frame_fields(path, field) != 0;
+}
+
 bool check_frame_pattern(const std::string& pattern, std::string& error) {
   FrameField field;
   const int fields = find_frame_fields(pattern, field);

@@ -12,6 +12,10 @@ struct FrameRange {
   long count() const { return last - first + 1; }
 };
 
+// Whether the path has any '%' field but "%%": a numbered sequence, which check_frame_pattern then checks;
+// other paths name one file, such as a video.
+bool has_frame_field(const std::string& path);
+
 // Checks that the pattern holds exactly one frame field; otherwise `error` says what is wrong.
 bool check_frame_pattern(const std::string& pattern, std::string& error);
 

@@ -4,18 +4,22 @@
 #include <string>
 
 #include "run_parameters.h"
+#include "stereo_layout.h"
 
 namespace quorva {
 
 struct PairJob {
-  long frame = 0;  // the frame number of a sequence, or the line of the pair in a list
+  long frame = 0;  // the frame number of a sequence or (from 0) of a video, or the line of the pair in a list
   std::string left;
-  std::string right;
+  std::string right;  // empty when `left` holds both eyes in `layout`
   RunParameters conditions;
+  StereoLayout layout = StereoLayout::kTwoFiles;
+  bool swap = false;   // the right eye comes first
+  bool video = false;  // `left` and `right` are video files and `frame` is a frame of them
 };
 
 // Why the pairs of a run could not be gathered: a malformed command line or list (a usage error), or a list
-// that cannot be read at all.
+// or a video that cannot be read at all.
 enum class JobsFault { kNone, kUsage, kInput };
 
 }  // namespace quorva

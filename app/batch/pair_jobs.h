@@ -1,4 +1,5 @@
-// The pairs a batch run judges, in order, from its command line: a list file or two numbered sequences.
+// The pairs a batch run judges, in order, from its command line: a list file, two numbered sequences or two
+// videos (one for each eye), or one sequence or video whose frames hold both eyes.
 #pragma once
 
 #include <string>

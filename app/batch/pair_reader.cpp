@@ -1,15 +1,41 @@
 #include "batch/pair_reader.h"
 
 #include <new>
+#include <utility>
 
-#include "image_input.h"
+#include "stereo_input.h"
 
 namespace quorva {
+namespace {
+
+bool read_frame(VideoFrames& video, const std::string& path, long frame, ColourImage& image,
+                std::string& error) {
+  return (video.path() == path || video.open(path, error)) && video.read(frame, image, error);
+}
+
+}  // namespace
+
+void PairReader::read_frames(const PairJob& job, LoadedPair& pair) {
+  if (job.right.empty()) {
+    ColourImage frame;
+    if (!read_frame(first_video_, job.left, job.frame, frame, pair.error) ||
+        !split_eye_frame(job.left, frame, job.layout, pair.left, pair.right, pair.error)) {
+      return;
+    }
+  } else if (!read_frame(first_video_, job.left, job.frame, pair.left, pair.error) ||
+             !read_frame(second_video_, job.right, job.frame, pair.right, pair.error) ||
+             !same_size_eyes(job.left, job.right, pair.left, pair.right, pair.error)) {
+    return;
+  }
+  if (job.swap) std::swap(pair.left, pair.right);
+}
 
 LoadedPair PairReader::read(const PairJob& job) try {
   LoadedPair pair;
-  if (read_image(job.left, pair.left, pair.error)) {
-    read_image(job.right, pair.right, pair.error);
+  if (job.video) {
+    read_frames(job, pair);
+  } else {
+    read_eye_images(job.left, job.right, job.layout, job.swap, pair.left, pair.right, pair.error);
   }
   return pair;
 } catch (const std::bad_alloc&) {

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <utility>
 #include <vector>
 
 #include "batch/delimited_text.h"
+#include "report/findings_json.h"
 
 namespace quorva {
 namespace {
@@ -13,6 +15,17 @@ const char* const kVerdicts[] = {"can form", "can NOT form"};
 
 std::string key_of(long frame, const std::string& left, const std::string& right) {
   return std::to_string(frame) + '\n' + left + '\n' + right;
+}
+
+// Without a full gathering the checks keep neither the planes nor the colour means and window reasons that
+// these fields are made of.
+void leave_out_gathered_fields(Json& line) {
+  Json& lumcolor = line["lumcolor"];
+  for (const char* field : {"max_mean_difference", "max_window", "regions"})
+    lumcolor.erase(std::string(field));
+  Json& contour = line["contour"];
+  contour.erase(std::string("windows"));
+  for (Json& offset : contour["offsets"]) offset.erase(std::string("merged"));
 }
 
 std::string seconds_text(double seconds) {
@@ -30,22 +43,28 @@ PairStatus status_of(const PairOutcome& outcome) {
   return outcome.findings.can_form() ? PairStatus::kCanForm : PairStatus::kCannotForm;
 }
 
-std::string json_result_line(const PairJob& job, const PairOutcome& outcome, double seconds) {
-  nlohmann::ordered_json line;
+std::string json_result_line(const PairJob& job, const PairOutcome& outcome, double seconds, bool planes) {
+  Json line;
   line["frame"] = job.frame;
-  line["left"] = job.left;
-  line["right"] = job.right;
-  const PairStatus status = status_of(outcome);
-  if (status == PairStatus::kFailed) {
+  if (status_of(outcome) == PairStatus::kFailed) {
+    line["inputs"] = {{"first", job.left}, {"second", job.right}};
     line["error"] = outcome.error;
   } else {
-    line["verdict"] = kVerdicts[status == PairStatus::kCanForm ? 0 : 1];
-    line["lumcolor"]["count"] = outcome.findings.lumcolor.count;
-    line["contour"]["count"] = outcome.findings.contour.count;
+    const RunContext run{job.left,
+                         job.right,
+                         outcome.width,
+                         outcome.height,
+                         job.conditions.Display_Resolution,
+                         job.conditions.Ratio,
+                         stereo_layout_name(job.layout),
+                         job.swap};
+    Json report = findings_json(outcome.findings, run);
+    for (auto& field : report.items()) line[field.key()] = std::move(field.value());
+    if (!planes) leave_out_gathered_fields(line);
   }
-  line["seconds"] = std::stod(seconds_text(seconds));
+  line["seconds"] = std::stof(seconds_text(seconds));
   // Paths that are not UTF-8 are written with replacement characters rather than stopping the run.
-  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+  return line.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
 }
 
 std::string csv_header_line() {
@@ -79,12 +98,14 @@ bool read_result_line(const std::string& line, bool csv, ResultLine& result) {
     verdict = fields[3];
   } else {
     const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
+    const nlohmann::json::json_pointer first("/inputs/first");
+    const nlohmann::json::json_pointer second("/inputs/second");
     if (!object.is_object() || !object.contains("frame") || !object["frame"].is_number_integer() ||
-        !object.contains("left") || !object["left"].is_string() || !object.contains("right") ||
-        !object["right"].is_string()) {
+        !object.contains(first) || !object[first].is_string() || !object.contains(second) ||
+        !object[second].is_string()) {
       return false;
     }
-    result.key = key_of(object["frame"].get<long>(), object["left"], object["right"]);
+    result.key = key_of(object["frame"].get<long>(), object[first], object[second]);
     if (object.contains("verdict") && object["verdict"].is_string()) verdict = object["verdict"];
   }
   result.status = verdict == kVerdicts[0]   ? PairStatus::kCanForm

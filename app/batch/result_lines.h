@@ -5,14 +5,22 @@
 #include <string>
 
 #include "batch/pair_job.h"
-#include "batch/pair_judge.h"
+#include "quorvagpu/findings.h"
 
 namespace quorva {
+
+// What became of one pair.
+struct PairOutcome {
+  std::string error;  // why there is no verdict; empty after a verdict
+  int width = 0;      // of the user's images, as their files have them
+  int height = 0;
+  Findings findings;
+};
 
 enum class PairStatus { kCanForm, kCannotForm, kFailed };
 
 struct ResultLine {
-  std::string key;  // which pair: frame, left and right
+  std::string key;  // which pair: frame, first and second input
   PairStatus status = PairStatus::kFailed;
 };
 
@@ -21,8 +29,11 @@ std::string pair_key(const PairJob& job);
 
 PairStatus status_of(const PairOutcome& outcome);
 
-// One JSON object and a line break.
-std::string json_result_line(const PairJob& job, const PairOutcome& outcome, double seconds);
+// One JSON object and a line break: the frame, the pair's report (as --json writes it for one pair) and the
+// seconds it took; or the frame, the inputs, the reason it could not be judged and the seconds. `planes`:
+// the findings were gathered in full and the report keeps the per-window planes; otherwise the report leaves
+// out what only a full gathering gives.
+std::string json_result_line(const PairJob& job, const PairOutcome& outcome, double seconds, bool planes);
 
 // The CSV header and one row per pair, each ending with a line break.
 std::string csv_header_line();

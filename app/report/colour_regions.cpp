@@ -3,12 +3,22 @@
 #include <algorithm>
 
 namespace quorva {
+namespace {
+
+// Findings of checks that did not gather have no planes: no regions and no largest difference.
+bool has_planes(const LumColorFindings& lumcolor) {
+  const std::size_t positions =
+      static_cast<std::size_t>(std::max(lumcolor.positions_across, 0)) * std::max(lumcolor.positions_down, 0);
+  return lumcolor.flagged.size() == positions && lumcolor.mean_difference.size() == positions;
+}
+
+}  // namespace
 
 std::vector<ColourRegion> colour_regions(const LumColorFindings& lumcolor, int windowsize) {
   const int across = lumcolor.positions_across - 1;  // the count leaves out the last column and row
   const int down = lumcolor.positions_down - 1;
   std::vector<ColourRegion> regions;
-  if (across <= 0 || down <= 0) return regions;
+  if (across <= 0 || down <= 0 || !has_planes(lumcolor)) return regions;
   const auto at = [&](int x, int y) { return static_cast<std::size_t>(y) * lumcolor.positions_across + x; };
   std::vector<bool> seen(lumcolor.flagged.size(), false);
   std::vector<std::pair<int, int>> stack;
@@ -46,6 +56,7 @@ std::vector<ColourRegion> colour_regions(const LumColorFindings& lumcolor, int w
 
 LargestDifference largest_difference(const LumColorFindings& lumcolor) {
   LargestDifference largest;
+  if (!has_planes(lumcolor)) return largest;
   for (int y = 0; y < lumcolor.positions_down; ++y) {
     for (int x = 0; x < lumcolor.positions_across; ++x) {
       const float m = lumcolor.mean_difference[static_cast<std::size_t>(y) * lumcolor.positions_across + x];

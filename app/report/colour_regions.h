@@ -16,10 +16,11 @@ struct ColourRegion {
 };
 
 // The regions of the flagged positions the count includes (not the last row and column), in the order of
-// their first position, row by row. Needs the gathered planes.
+// their first position, row by row; none without the gathered planes.
 std::vector<ColourRegion> colour_regions(const LumColorFindings& lumcolor, int windowsize);
 
-// The position with the largest mean difference (the first of equals, row by row); -1, -1 when none.
+// The position with the largest mean difference (the first of equals, row by row); -1, -1 when none or
+// without the gathered planes.
 struct LargestDifference {
   int x = -1;
   int y = -1;

@@ -1,8 +1,8 @@
 #include "report/findings_report.h"
 
 #include <optional>
+#include <utility>
 
-#include "check_options.h"
 #include "parallax_angles.h"
 #include "parallax_compensation.h"
 #include "report/findings_json.h"
@@ -23,27 +23,10 @@ bool FindingsReport::open(const RunParameters& parameters, std::string& error) {
   return true;
 }
 
-bool FindingsReport::select_device() {
-  session_ = std::make_unique<Session>(stdout);
-  return session_->status().ok;
-}
-
-bool FindingsReport::prepare(int clos, int rows, const WindowGeometry& window, std::string& error) {
-  Geometry geometry;
-  const Status status = session_->prepare(clos, rows, window, geometry);
-  error = status.message;
-  return status.ok;
-}
-
-bool FindingsReport::assess(std::vector<float> first, std::vector<float> second, int clos, int rows,
-                            bool transposed, const RunParameters& parameters, const WindowGeometry& window,
-                            std::string& error) {
+void FindingsReport::keep(Findings findings, std::vector<float> first, std::vector<float> second) {
+  findings_ = std::move(findings);
   first_ = std::move(first);
   second_ = std::move(second);
-  const Status status = session_->assess({first_.data(), second_.data(), clos, rows, transposed}, window,
-                                         check_options(parameters, true), findings_);
-  error = status.message;
-  return status.ok;
 }
 
 bool FindingsReport::write(const RunParameters& parameters, int width, int height,

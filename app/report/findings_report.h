@@ -1,6 +1,6 @@
-// A run with --json or --map. The checks run through a session that gathers the findings in full, and
-// print what the exports print, so the text report stays as it is; the verdict and counts come from the
-// same findings. The output files are opened before anything else and written only when all went well.
+// A run with --json or --map. The checks gather the findings in full; the text report stays as it is, its
+// verdict taken from the same findings. The output files are opened before anything else and written only
+// when all went well.
 #pragma once
 
 #include <memory>
@@ -19,19 +19,8 @@ class FindingsReport {
   // Opens the outputs the parameters ask for; false, with `error`, when one cannot be written.
   bool open(const RunParameters& parameters, std::string& error);
 
-  // Chooses the device, printing the lines InitCUDA_Export prints; false when there is none.
-  bool select_device();
-
-  // Builds the workspace, printing the window grid as the exports do.
-  bool prepare(int clos, int rows, const WindowGeometry& window, std::string& error);
-
-  // Runs both checks in full on the portrait float colour images of clos × rows pixels (kept for the map).
-  bool assess(std::vector<float> first, std::vector<float> second, int clos, int rows, bool transposed,
-              const RunParameters& parameters, const WindowGeometry& window, std::string& error);
-
-  // The counts as the program counts them: the contour check's only when the colour check found nothing.
-  int lumcolor_count() const { return findings_.lumcolor.count; }
-  int contour_count() const { return findings_.lumcolor.count == 0 ? findings_.contour.count : 0; }
+  // Keeps what the checks found and the portrait float colour images they judged (for the map).
+  void keep(Findings findings, std::vector<float> first, std::vector<float> second);
 
   // Writes the report and the map and puts them in place. `width` and `height` are the user's images';
   // `parallax` is what the matching found in the compensated mode (empty in a same-position run).
@@ -39,7 +28,6 @@ class FindingsReport {
              std::string& error);
 
  private:
-  std::unique_ptr<Session> session_;
   Findings findings_;
   std::vector<float> first_;
   std::vector<float> second_;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +150,12 @@ class QUORVAGPU_API Session {
   // Runs both checks on the pair. `findings` is complete when the status is ok.
   Status assess(const ImagePair& pair, const WindowGeometry& window, const CheckOptions& options,
                 Findings& findings);
+
+  // Told after each sampling offset of the contour check, with what the offset found, its index and the
+  // number of offsets the check may visit (Sampe_rate² as used), so that a long judgement can show how far
+  // it has come. An empty hook tells nothing.
+  using OffsetHook = std::function<void(const OffsetFindings& offset, int index, int offsets)>;
+  void set_offset_hook(OffsetHook hook);
 
  private:
   struct State;

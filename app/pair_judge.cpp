@@ -1,0 +1,58 @@
+#include "pair_judge.h"
+
+#include <new>
+
+#include "assessment_run.h"
+#include "check_options.h"
+#include "image_input.h"
+#include "memory_budget.h"
+
+namespace quorva {
+
+PairFault judge_pair(Session& session, ColourImage& first, ColourImage& second,
+                     const RunParameters& conditions, bool gather, JudgeSteps& steps,
+                     Findings& findings) try {
+  // The readers refuse eyes of different sizes; the checks would read past the smaller one.
+  if (first.width != second.width || first.height != second.height) {
+    return {kExitFailure, "the eyes are not the same size: the first is " + size_text(first) +
+                              " pixels, the second " + size_text(second)};
+  }
+  const std::string shortfall =
+      memory_shortfall(first.width, first.height, conditions.Display_Resolution, conditions.Ratio);
+  if (!shortfall.empty()) return {kExitFailure, shortfall};
+  const bool landscape = first.width > first.height;
+  if (landscape && (!transpose(first) || !transpose(second))) {
+    return {kExitFailure, "not enough memory for the images"};
+  }
+  const int clos = first.width;
+  const int rows = first.height;
+  steps.portrait(clos, rows);
+
+  const ViewingGeometry geometry = compute_viewing_geometry(conditions.Display_Resolution, conditions.Ratio);
+  if (geometry.windowsize < kMinimumWindowsize) {
+    return {kExitUsage, "the viewing conditions (-d " + std::to_string(conditions.Display_Resolution) +
+                            ", -r " + std::to_string(conditions.Ratio) + ") give an analysis window of " +
+                            std::to_string(geometry.windowsize) + " pixels; at least " +
+                            std::to_string(kMinimumWindowsize) + " are needed, so nothing can be judged"};
+  }
+  if (clos < geometry.windowsize || rows < geometry.windowsize) {
+    return {kExitUsage, "the images (" + size_text(first) +
+                            " pixels in portrait) are smaller than one analysis window of " +
+                            std::to_string(geometry.windowsize) + " x " +
+                            std::to_string(geometry.windowsize) + " pixels, so nothing can be judged"};
+  }
+  const WindowGeometry window{geometry.windowsize, geometry.startlevel, geometry.endlevel};
+  Geometry prepared;
+  Status status = session.prepare(clos, rows, window, prepared);
+  if (!status.ok) return {kExitFailure, status.message};
+  PairFault fault = steps.before_checks(first, second, geometry);
+  if (!fault.ok()) return fault;
+  status = session.assess({first.rgb.data(), second.rgb.data(), clos, rows, landscape}, window,
+                          check_options(conditions, gather), findings);
+  if (!status.ok) return {kExitFailure, status.message};
+  return {};
+} catch (const std::bad_alloc&) {
+  return {kExitFailure, "out of memory; no verdict"};
+}
+
+}  // namespace quorva

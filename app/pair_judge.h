@@ -1,0 +1,42 @@
+// One pair judged: the memory it needs, the reflection of a landscape pair to portrait, the analysis window,
+// then both checks in a session. The single run and every pair of a batch go through here, so that they
+// refuse the same pairs for the same reasons, in the same words.
+#pragma once
+
+#include <string>
+
+#include "colour_image.h"
+#include "quorvagpu/findings.h"
+#include "run_parameters.h"
+#include "viewing_geometry.h"
+
+namespace quorva {
+
+// Why a pair got no verdict, and the exit status a single run ends with for it.
+struct PairFault {
+  int status = 0;  // kExitFailure or kExitUsage; 0 when the pair was judged
+  std::string message;
+  bool ok() const { return status == 0; }
+};
+
+// What a run does between the steps of a judgement: the single run prints its report as it goes and may
+// compensate the second eye. The steps of a batch do nothing.
+class JudgeSteps {
+ public:
+  virtual ~JudgeSteps() = default;
+  // The pair is in portrait now, clos × rows pixels.
+  virtual void portrait(int /*clos*/, int /*rows*/) {}
+  // The workspace is ready and the checks come next; a fault stops the judgement.
+  virtual PairFault before_checks(ColourImage& /*first*/, ColourImage& /*second*/,
+                                  const ViewingGeometry& /*geometry*/) {
+    return {};
+  }
+};
+
+// Judges the eyes `first` and `second` (of the same size, as the readers give them) under `conditions`; a
+// landscape pair is reflected in place. `gather` keeps everything the checks find, for a full report.
+// `findings` is complete when the fault is none.
+PairFault judge_pair(Session& session, ColourImage& first, ColourImage& second,
+                     const RunParameters& conditions, bool gather, JudgeSteps& steps, Findings& findings);
+
+}  // namespace quorva
