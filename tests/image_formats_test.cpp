@@ -352,6 +352,45 @@ TEST(LyingHeaders, AreRefusedBeforeAnyPixelIsDecoded) {
   }
 }
 
+// An uncompressed palette TIFF stores one byte a pixel but is read as three channels: it must not be measured
+// as if it stored them. OpenImageIO writes no palettes, so the file is put together here: 64 x 64 indices
+// of 1, whose colour is (200, 100, 50), then the colour map, then the directory.
+TEST(LyingHeaders, AnHonestPaletteTiffIsRead) {
+  constexpr std::uint32_t kSide = 64;
+  constexpr std::uint32_t kPixelsAt = 8;
+  constexpr std::uint32_t kMapAt = kPixelsAt + kSide * kSide;
+  constexpr std::uint32_t kDirectoryAt = kMapAt + 3 * 256 * 2;
+  std::vector<std::uint8_t> bytes{'I', 'I', 42, 0};
+  const auto put = [&bytes](std::uint32_t value, int count) {
+    for (int b = 0; b < count; ++b) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
+  };
+  put(kDirectoryAt, 4);
+  bytes.insert(bytes.end(), kSide * kSide, 1);
+  for (const std::uint32_t colour : {200u, 100u, 50u}) {
+    for (int i = 0; i < 256; ++i) put(i == 1 ? colour * 257 : 0, 2);
+  }
+  // Tag, type (3: 16-bit, 4: 32-bit), count, value.
+  const std::uint32_t entries[][4] = {
+      {256, 4, 1, kSide},       {257, 4, 1, kSide}, {258, 3, 1, 8},
+      {259, 3, 1, 1},           {262, 3, 1, 3},     {273, 4, 1, kPixelsAt},
+      {277, 3, 1, 1},           {278, 4, 1, kSide}, {279, 4, 1, kSide * kSide},
+      {320, 3, 3 * 256, kMapAt}};
+  put(std::size(entries), 2);
+  for (const auto& e : entries) {
+    put(e[0], 2);
+    put(e[1], 2);
+    put(e[2], 4);
+    put(e[3], 4);
+  }
+  put(0, 4);
+  test::TempDir dir;
+  test::write_file(dir.file("palette.tif"), bytes);
+  ASSERT_LT(bytes.size(), std::size_t{3} * kSide * kSide);
+  const ColourImage read = read_ok(dir.file("palette.tif"));
+  ASSERT_EQ(read.rgb.size(), std::size_t{3} * kSide * kSide);
+  EXPECT_EQ(std::vector<float>(read.rgb.end() - 3, read.rgb.end()), (std::vector<float>{200, 100, 50}));
+}
+
 // Files cut short inside their pixel data: uncompressed ones are measured against their header before
 // anything is decoded; for compressed ones the codec's own reason is passed on. Nothing else is printed.
 TEST(DamagedFiles, AreRefusedWithTheirReason) {
