@@ -37,8 +37,10 @@ std::vector<std::string> keys(const Json& object) {
   return names;
 }
 
-const std::vector<std::string> kSamePositionKeys{"version",    "verdict",  "mode",     "inputs",
-                                                 "conditions", "geometry", "lumcolor", "contour"};
+// The report's fields in a same-position run, in order.
+std::vector<std::string> same_position_keys() {
+  return {"version", "verdict", "mode", "inputs", "conditions", "geometry", "lumcolor", "contour"};
+}
 
 // --- The report's fields, from figures made by hand --------------------------------------------------------
 
@@ -59,7 +61,7 @@ TEST(ParallaxJson, TellsTheMatchingItsRangeSharesAndWindowsInTheUsersFrame) {
   checks.geometry.transposed = true;  // the checks' frame is turned; the matching's is not
 
   const Json j = findings_json(checks, run);
-  std::vector<std::string> order = kSamePositionKeys;
+  std::vector<std::string> order = same_position_keys();
   order.insert(order.begin() + 5, "parallax");
   EXPECT_EQ(keys(j), order);
   const Json& p = j["parallax"];
@@ -228,7 +230,7 @@ class ParallaxReportTest : public test::ProgramFixture {
                                        "--map",
                                        out_.file("m.png")};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    const ProgramRun r = run(arguments);
+    ProgramRun r = run(arguments);
     const std::vector<std::uint8_t> bytes = test::read_file(out_.file("r.json"));
     report_ = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
     map_ = test::read_png(out_.file("m.png"));
@@ -246,7 +248,7 @@ TEST_F(ParallaxReportTest, ASamePositionRunHasNoParallaxFieldsNorView) {
   const ProgramRun r = run_reported(comfortable_scene(), {});
   ASSERT_EQ(r.exit_status, 0) << r.err;
   ASSERT_TRUE(report_.is_object()) << r.out;
-  EXPECT_EQ(keys(report_), kSamePositionKeys);
+  EXPECT_EQ(keys(report_), same_position_keys());
   EXPECT_EQ(report_["verdict"], "can NOT form");
   EXPECT_GT(report_["lumcolor"]["count"].get<int>() + report_["contour"]["count"].get<int>(), 0);
   EXPECT_EQ(map_.width, 2 * 160);

@@ -32,7 +32,7 @@ struct RunContext {
   std::string layout = "two files";  // where the eyes came from: two files, or the --layout of one file
   bool swapped = false;              // --swap: the file holds the right eye first
   // The compensated mode's findings; null in a same-position run. The checks' findings are then those of
-  // the first eye and the compensated second eye, and the verdict is also its.
+  // the first eye and the compensated second eye, and the windows the matching flagged count in the verdict.
   const ParallaxReport* parallax = nullptr;
 };
 
