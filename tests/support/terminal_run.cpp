@@ -16,10 +16,12 @@ TerminalRun run_quorva_on_terminal(const std::vector<std::string>& arguments, co
   std::vector<std::string> all{QUORVA_EXECUTABLE};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(all.size() + 1);
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
 

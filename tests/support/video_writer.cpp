@@ -33,6 +33,7 @@ void write_video(const std::string& path, const std::vector<RgbImage>& frames) {
                                "png",
                                path};
   std::vector<char*> argv;
+  argv.reserve(all.size() + 1);
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
