@@ -86,7 +86,7 @@ bool colour_channels(const ImageSpec& spec, std::array<int, 3>& channels) {
 
 std::string header_fault(const ImageSpec& spec) {
   if (spec.width <= 0 || spec.height <= 0) return "the image has no pixels";
-  const std::string too_large = oversize_reason(spec.width, spec.height);
+  std::string too_large = oversize_reason(spec.width, spec.height);
   if (!too_large.empty()) return too_large;
   if (spec.depth != 1) return "volume images cannot be read";
   if (spec.nchannels > kMaxChannels) {
@@ -130,7 +130,7 @@ bool encode_floats_as_srgb(const ImageSpec& spec, ColourImage& image, std::strin
     const OIIO::ColorProcessorHandle processor = config.createColorProcessor(from, "sRGB");
     if (!processor) return fail(why, "cannot convert its colour space \"" + from + "\" to sRGB");
     processor->apply(image.rgb.data(), image.width, image.height, 3, sizeof(float), 3 * sizeof(float),
-                     OIIO::stride_t{3} * sizeof(float) * image.width);
+                     OIIO::stride_t{3 * sizeof(float)} * image.width);
   }
   return true;
 }

@@ -62,7 +62,7 @@ bool read_mpo_eyes(const std::vector<std::uint8_t>& bytes, const MpoIndex& index
     const FormatReaders* readers = format_readers(why);
     if (!readers ||
         !readers->read_image_in_memory(bytes.data() + image.offset, image.size, "jpg", *eyes[i], why)) {
-      why = names[i] + why;
+      why.insert(0, names[i]);
       return false;
     }
   }

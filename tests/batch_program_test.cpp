@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -103,7 +104,7 @@ std::string slurp(const std::string& path) {
 class BatchTest : public testing::Test {
  protected:
   std::string image(const std::string& name, const RgbImage& picture) {
-    const std::string path = files_.file(name);
+    std::string path = files_.file(name);
     test::write_bmp(path, picture);
     return path;
   }
@@ -222,6 +223,7 @@ TEST_F(BatchTest, ResumingAnInterruptedRunGivesTheOutputOfAnUninterruptedOne) {
   const RgbImage scene = test::soft_scene(kWidth, kHeight, 0);
   const RgbImage other = test::uniform_image(kWidth, kHeight, 255, 255, 255);
   std::vector<std::pair<RgbImage, RgbImage>> pairs;
+  pairs.reserve(6);
   for (int i = 0; i < 6; ++i) pairs.push_back({scene, i % 3 == 0 ? other : scene});
   const auto [left, right] = sequences(pairs, 1);
   std::remove(files_.file("R.3.bmp").c_str());  // a failed pair is a line too
@@ -248,7 +250,8 @@ TEST_F(BatchTest, ResumingAnInterruptedRunGivesTheOutputOfAnUninterruptedOne) {
     const std::string written = slurp(whole_path);
     std::size_t cut = 0;
     for (int i = 0; i < 3; ++i) cut = written.find('\n', cut) + 1;
-    test::write_file(cut_path, std::vector<std::uint8_t>(written.begin(), written.begin() + cut + 9));
+    test::write_file(cut_path, std::vector<std::uint8_t>(
+                                   written.begin(), written.begin() + static_cast<std::ptrdiff_t>(cut + 9)));
     const test::ProgramRun resumed = run_into(cut_path, true);
     EXPECT_EQ(resumed.exit_status, 1);
     EXPECT_EQ(without_seconds(slurp(cut_path), csv), whole);

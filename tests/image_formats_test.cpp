@@ -9,6 +9,7 @@
 #include "quorvagpu/quorvagpu.h"
 #include "support/bmp_writer.h"
 #include "support/image_file_writer.h"
+#include "support/seeded_values.h"
 #include "support/temp_dir.h"
 #include "viewing_geometry.h"
 
@@ -122,11 +123,6 @@ const BmpReference& bmp_reference() {
   return reference;
 }
 
-bool same_floats(const ColourImage& a, const ColourImage& b) {
-  return a.rgb.size() == b.rgb.size() &&
-         std::memcmp(a.rgb.data(), b.rgb.data(), a.rgb.size() * sizeof(float)) == 0;
-}
-
 class FormatTable : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatTable, GivesTheBmpFloatsAndCounts) {
@@ -146,8 +142,8 @@ TEST_P(FormatTable, GivesTheBmpFloatsAndCounts) {
   ASSERT_EQ(left.height, 168);
   ASSERT_EQ(right.rgb.size(), bmp.right_read.rgb.size());
   if (c.tolerance == 0.0f) {
-    EXPECT_TRUE(same_floats(left, bmp.left_read));
-    EXPECT_TRUE(same_floats(right, bmp.right_read));
+    EXPECT_TRUE(test::same_floats(left.rgb, bmp.left_read.rgb));
+    EXPECT_TRUE(test::same_floats(right.rgb, bmp.right_read.rgb));
   }
   float worst = 0.0f;
   for (std::size_t i = 0; i < left.rgb.size(); ++i) {
@@ -269,7 +265,7 @@ TEST(Orientation, IsAppliedSoThatThePairIsJudgedAsDisplayed) {
 
 // Writes a small uncompressed TIFF and rewrites the width its header claims.
 std::string tiff_claiming_width(const test::TempDir& dir, std::uint32_t claimed_width) {
-  const std::string path = dir.file("liar.tif");
+  std::string path = dir.file("liar.tif");
   write_ok(path, test::stored_8bit(test::uniform_image(4, 4, 1, 2, 3)), {ParamValue("compression", "none")});
   std::vector<std::uint8_t> bytes = test::read_file(path);
   // Little-endian: the first directory's offset at byte 4; entries of 12 bytes after a 2-byte count.

@@ -36,7 +36,7 @@ struct Tally {
 void print_summary(const Tally& all, long skipped, long judged_now, double seconds, long left_out) {
   std::fprintf(stderr, "%ld pairs: %ld can form, %ld can NOT form, %ld failed", all.total(),
                all.of(PairStatus::kCanForm), all.of(PairStatus::kCannotForm), all.of(PairStatus::kFailed));
-  if (judged_now > 0) std::fprintf(stderr, "; %.2f s a pair", seconds / judged_now);
+  if (judged_now > 0) std::fprintf(stderr, "; %.2f s a pair", seconds / static_cast<double>(judged_now));
   if (skipped > 0) std::fprintf(stderr, "; %ld already in the output", skipped);
   std::fprintf(stderr, "\n");
   if (left_out > 0) std::fprintf(stderr, "stopped with %ld pairs left; --resume goes on\n", left_out);
