@@ -46,7 +46,7 @@ struct Function {
   double (*exact)(double);
 };
 
-const Function kFunctions[] = {
+constexpr Function kFunctions[] = {
     {"x^2.4", [](float x) { return float_pow(x, 2.4f); }, [](double x) { return std::pow(x, double{2.4f}); }},
     {"x^(1/3)", [](float x) { return float_pow(x, 1.0f / 3.0f); },
      [](double x) { return std::pow(x, double{1.0f / 3.0f}); }},

@@ -104,7 +104,7 @@ TEST_P(ForwardTransformTest, EveryFormMatchesTheReferenceBitForBit) {
         reference_forward(image, c.clos, c.rows, c.W, left, top, u, v, expected);
         if (i == 0) {
           reference_forward(image, c.clos, c.rows, c.W, left, top, u, v, unfused, false);
-          unfused_differs += std::memcmp(expected, unfused, sizeof expected) != 0;
+          unfused_differs += !test::same_bits(expected, unfused, 6);
         }
         const std::size_t at = ((static_cast<std::size_t>(i) * c.W + v) * c.W + u) * 6;
         ASSERT_TRUE(test::same_bits(expected, &element[at], 6))

@@ -10,6 +10,7 @@
 #include "quorvagpu/quorvagpu.h"
 #include "support/bmp_writer.h"
 #include "support/image_file_writer.h"
+#include "support/seeded_values.h"
 #include "support/temp_dir.h"
 #include "viewing_geometry.h"
 
@@ -123,11 +124,6 @@ const BmpReference& bmp_reference() {
   return reference;
 }
 
-bool same_floats(const ColourImage& a, const ColourImage& b) {
-  return a.rgb.size() == b.rgb.size() &&
-         std::memcmp(a.rgb.data(), b.rgb.data(), a.rgb.size() * sizeof(float)) == 0;
-}
-
 class FormatTable : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatTable, GivesTheBmpFloatsAndCounts) {
@@ -147,8 +143,8 @@ TEST_P(FormatTable, GivesTheBmpFloatsAndCounts) {
   ASSERT_EQ(left.height, 168);
   ASSERT_EQ(right.rgb.size(), bmp.right_read.rgb.size());
   if (c.tolerance == 0.0f) {
-    EXPECT_TRUE(same_floats(left, bmp.left_read));
-    EXPECT_TRUE(same_floats(right, bmp.right_read));
+    EXPECT_TRUE(test::same_floats(left.rgb, bmp.left_read.rgb));
+    EXPECT_TRUE(test::same_floats(right.rgb, bmp.right_read.rgb));
   }
   float worst = 0.0f;
   for (std::size_t i = 0; i < left.rgb.size(); ++i) {

@@ -86,7 +86,7 @@ TEST_F(ViewMatcherTest, CompensatedEyeIsTheFirstWhereTheMatchIsTrue) {
   std::size_t occluded = 0;
   for (std::size_t i = 0; i < f.kinds.size(); ++i) {
     const bool equal =
-        std::equal(first.begin() + 3 * i, first.begin() + 3 * i + 3, f.compensated.begin() + 3 * i);
+        std::equal(first.data() + 3 * i, first.data() + 3 * i + 3, f.compensated.data() + 3 * i);
     same += equal;
     if (f.kinds[i] == ParallaxPixel::kOccluded) {
       ++occluded;

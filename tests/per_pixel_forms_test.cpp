@@ -109,7 +109,7 @@ TEST_P(ContourCompareFormTest, FlagsTheElementFormsWindows) {
   const std::vector<float> flat = band_cells(c.windows, c.w, c.w + 90, 1.0f);
   const std::ptrdiff_t window_floats = 6 * static_cast<std::ptrdiff_t>(c.w) * c.w;
   for (int i = 0; i < c.windows; i += 3) {
-    std::copy_n(flat.begin() + i * window_floats, window_floats, cells1.begin() + i * window_floats);
+    std::copy_n(flat.data() + i * window_floats, window_floats, cells1.data() + i * window_floats);
   }
   std::vector<float> lum0 = test::seeded_floats(c.windows, 3, -0.4f, 2.5f);
   std::vector<float> lum1 = test::seeded_floats(c.windows, 4, -0.4f, 2.5f);

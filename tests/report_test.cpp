@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -12,8 +11,6 @@
 
 namespace quorva {
 namespace {
-
-bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(FindingsJson, EveryFloatReadsBackToTheSameFloat) {
   std::vector<float> values = {0.0f,
@@ -54,15 +51,15 @@ TEST(FindingsJson, EveryFloatReadsBackToTheSameFloat) {
   const auto& merged_d = as_double["contour"]["offsets"][0]["merged"];
   ASSERT_EQ(merged_f.size(), values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
-    EXPECT_TRUE(same_bits(merged_f[i].get<float>(), values[i])) << values[i];
-    EXPECT_TRUE(same_bits(static_cast<float>(merged_d[i].get<double>()), values[i])) << values[i];
+    EXPECT_TRUE(test::same_bits(merged_f[i].get<float>(), values[i])) << values[i];
+    EXPECT_TRUE(test::same_bits(static_cast<float>(merged_d[i].get<double>()), values[i])) << values[i];
   }
   const auto& level = as_double["contour"]["windows"][0]["levels"][0];
-  EXPECT_TRUE(same_bits(static_cast<float>(level["adaptation_luminance"][1].get<double>()),
-                        reason.adaptation_luminance[1]));
-  EXPECT_TRUE(same_bits(static_cast<float>(level["contrast_threshold"].get<double>()), 1.0f / 3.0f));
-  EXPECT_TRUE(same_bits(static_cast<float>(as_double["lumcolor"]["max_mean_difference"].get<double>()),
-                        std::numeric_limits<float>::max()));
+  EXPECT_TRUE(test::same_bits(static_cast<float>(level["adaptation_luminance"][1].get<double>()),
+                              reason.adaptation_luminance[1]));
+  EXPECT_TRUE(test::same_bits(static_cast<float>(level["contrast_threshold"].get<double>()), 1.0f / 3.0f));
+  EXPECT_TRUE(test::same_bits(static_cast<float>(as_double["lumcolor"]["max_mean_difference"].get<double>()),
+                              std::numeric_limits<float>::max()));
 }
 
 TEST(ColourRegions, GroupNeighboursAcrossDownAndDiagonallyAndLeaveOutWhatIsNotCounted) {

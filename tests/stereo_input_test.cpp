@@ -49,7 +49,7 @@ void expect_pixels(const ColourImage& image, const test::RgbImage& expected, con
 class StereoInputTest : public testing::Test {
  protected:
   std::string write(const std::string& name, const test::RgbImage& image) {
-    const std::string path = dir_.file(name);
+    std::string path = dir_.file(name);
     std::string error;
     EXPECT_TRUE(test::write_image_file(path, {test::stored_8bit(image)}, error)) << error;
     return path;
@@ -166,8 +166,8 @@ TEST_F(StereoInputTest, MultiViewExrGivesItsViewsUnderAuto) {
   const test::StoredImage r = test::stored_linear_float(eyes_.right, TypeDesc::HALF);
   const test::StoredImage l = test::stored_linear_float(eyes_.left, TypeDesc::HALF);
   for (std::size_t p = 0; p < l.bytes.size(); p += 12) {
-    both.bytes.insert(both.bytes.end(), l.bytes.begin() + p, l.bytes.begin() + p + 12);
-    both.bytes.insert(both.bytes.end(), r.bytes.begin() + p, r.bytes.begin() + p + 12);
+    both.bytes.insert(both.bytes.end(), l.bytes.data() + p, l.bytes.data() + p + 12);
+    both.bytes.insert(both.bytes.end(), r.bytes.data() + p, r.bytes.data() + p + 12);
   }
   const char* views[] = {"left", "right"};
   both.attributes.emplace_back("multiView", TypeDesc(TypeDesc::STRING, 2), 1, views);

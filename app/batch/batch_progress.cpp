@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -9,7 +10,7 @@ namespace quorva {
 namespace {
 
 std::string duration_text(double seconds) {
-  const long s = static_cast<long>(seconds + 0.5);
+  const long s = std::lround(seconds);
   char text[32];
   if (s >= 3600) {
     std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
@@ -29,10 +30,11 @@ std::string BatchProgress::line(long done, long total, double seconds, int width
   std::string text = "[" + std::string(filled, '#') + std::string(width - filled, '.') + "] " +
                      std::to_string(done) + "/" + std::to_string(total) + " pairs";
   if (done > 0 && seconds > 0) {
+    const double pairs_done = static_cast<double>(done);
     char rate[64];
-    std::snprintf(rate, sizeof rate, "  %.2f pairs/s", done / seconds);
+    std::snprintf(rate, sizeof rate, "  %.2f pairs/s", pairs_done / seconds);
     text += rate;
-    text += "  " + duration_text(seconds / done * (total - done)) + " left";
+    text += "  " + duration_text(seconds / pairs_done * static_cast<double>(total - done)) + " left";
   }
   return text;
 }

@@ -12,7 +12,7 @@ namespace {
 
 struct ConditionColumn {
   const char* name;
-  char option;
+  int option;  // the letter of the condition's option, as a column role
 };
 const ConditionColumn kConditionColumns[] = {
     {"sampe_rate", 's'}, {"highest_lum", 'l'}, {"display_resolution", 'd'}, {"ratio", 'r'}};
@@ -115,6 +115,7 @@ JobsFault read_pair_list(const std::string& path, const RunParameters& defaults,
       jobs.push_back(job);
       continue;
     }
+    // NOLINTNEXTLINE(performance-inefficient-string-concatenation): built once, as the loop ends here
     error = "'" + path + "' line " + std::to_string(number) + ": " + fault;
     return JobsFault::kUsage;
   }

@@ -40,8 +40,8 @@ void summarise_parallax(ParallaxFindings& f) {
     if (f.kinds[i] == ParallaxPixel::kOccluded) ++occluded;
   }
   const double pixels = static_cast<double>(f.kinds.size());
-  f.interpolated_share = pixels > 0 ? interpolated / pixels : 0;
-  f.occluded_share = pixels > 0 ? occluded / pixels : 0;
+  f.interpolated_share = pixels > 0 ? static_cast<double>(interpolated) / pixels : 0;
+  f.occluded_share = pixels > 0 ? static_cast<double>(occluded) / pixels : 0;
   f.any_reliable = !reliable.empty();
   if (!f.any_reliable) return;
   const auto [low, high] = std::minmax_element(reliable.begin(), reliable.end());

@@ -38,7 +38,6 @@ inline std::vector<float> seeded_samples(std::size_t count, unsigned seed) {
   return values;
 }
 
-// Whether two runs of floats are the same bit for bit (so a not-a-number equals itself).
 // Whether n floats are the same bit for bit: a not-a-number equals only the same one, 0 differs from −0.
 inline bool same_bits(const float* a, const float* b, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
@@ -49,6 +48,8 @@ inline bool same_bits(const float* a, const float* b, std::size_t n) {
   }
   return true;
 }
+
+inline bool same_bits(float a, float b) { return same_bits(&a, &b, 1); }
 
 inline bool same_floats(const std::vector<float>& a, const std::vector<float>& b) {
   return a.size() == b.size() && same_bits(a.data(), b.data(), a.size());
