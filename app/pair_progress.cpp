@@ -3,11 +3,27 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace quorva {
+namespace {
+
+// How long a pair runs before its line appears: a second, or QUORVA_PROGRESS_AFTER seconds (0 or more).
+std::chrono::duration<double> delay_before_the_line() {
+  const char* text = std::getenv("QUORVA_PROGRESS_AFTER");
+  if (text == nullptr || *text == '\0') return std::chrono::seconds(1);
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  if (*end != '\0' || !(seconds >= 0.0 && seconds <= 1e6)) return std::chrono::seconds(1);
+  return std::chrono::duration<double>(seconds);
+}
+
+}  // namespace
 
 PairProgress::PairProgress()
-    : terminal_(isatty(STDERR_FILENO) != 0), start_(std::chrono::steady_clock::now()) {}
+    : terminal_(isatty(STDERR_FILENO) != 0),
+      delay_(delay_before_the_line()),
+      start_(std::chrono::steady_clock::now()) {}
 
 PairProgress::~PairProgress() { finish(); }
 
@@ -22,7 +38,7 @@ std::string PairProgress::line(const OffsetFindings& offset, int index, int offs
 void PairProgress::follow(Session& session, int startlevel, int endlevel) {
   if (!terminal_) return;
   session.set_offset_hook([this, startlevel, endlevel](const OffsetFindings& offset, int index, int offsets) {
-    if (std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
+    if (std::chrono::steady_clock::now() - start_ < delay_) return;
     // Back to the start of the line, the new text, and the rest of the old one erased.
     std::fprintf(stderr, "\r%s\033[K", line(offset, index, offsets, startlevel, endlevel).c_str());
     std::fflush(stderr);

@@ -1,6 +1,6 @@
 // The progress of one pair on standard error, when that is a terminal and the pair has taken longer than a
-// second: the contour check's sampling offset at hand and the levels it compares, redrawn in place on one
-// line. Nothing of it reaches a log.
+// second (or the seconds QUORVA_PROGRESS_AFTER gives): the contour check's sampling offset at hand and the
+// levels it compares, redrawn in place on one line. Nothing of it reaches a log.
 #pragma once
 
 #include <chrono>
@@ -28,6 +28,7 @@ class PairProgress {
  private:
   bool terminal_;
   bool drawn_ = false;
+  std::chrono::duration<double> delay_;
   std::chrono::steady_clock::time_point start_;
 };
 

@@ -308,15 +308,16 @@ TEST_P(MemoryLimitTest, ShortMemoryEndsInAMessageNeverACrash) {
 }
 
 TEST_F(ProgramTest, ALongPairShowsItsSamplingOffsetsOnATerminalOnly) {
-  // A pair that passes both checks at 36 sampling offsets, on one thread: longer than a second.
+  // A pair that passes both checks at 36 sampling offsets. The line is asked for from the first offset, so
+  // that the test does not depend on how fast the machine is.
   const std::string left = image("left.bmp", test::patterned_image(240, 320, 1));
   const std::vector<std::string> arguments{left, left, "-s", "6"};
+  ::setenv("QUORVA_PROGRESS_AFTER", "0", 1);  // for both runs: the log must stay clean even so
   const ProgramRun logged = run(arguments);
   EXPECT_EQ(logged.exit_status, 0) << logged.err;
   EXPECT_EQ(logged.err, "") << "nothing of the progress in a log";
 
-  const test::TerminalRun shown =
-      test::run_quorva_on_terminal(arguments, work_.path(), {"OMP_NUM_THREADS=1"});
+  const test::TerminalRun shown = test::run_quorva_on_terminal(arguments, work_.path());
   EXPECT_EQ(shown.exit_status, 0) << shown.shown;
   const std::size_t last =
       shown.shown.rfind("\rcontour check: sampling offset 36 of 36 (35, 35), levels 1-4: 0 windows flagged");

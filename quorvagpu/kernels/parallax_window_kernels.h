@@ -9,7 +9,9 @@
 // distance. Writes the vertical offset of the best match to offsets[w], and 1 to flags[w] when that offset
 // is 2 pixels or more and its match is clearly better (by a quarter) than the best without vertical offset:
 // most of the window is seen higher or lower by the second eye. Flat windows match equally well everywhere
-// and are never flagged. A sample whose partner lies beyond the image counts half the signature's bits.
+// and are never flagged, nor is a window the image edge cuts to less than an eighth of a full one: a few
+// columns at the edge are too few samples to make the verdict alone. A sample whose partner lies beyond the
+// image counts half the signature's bits.
 #pragma once
 
 #include <cstdint>
@@ -113,8 +115,13 @@ QUORVA_KERNEL_BODY void offer_match(OffsetSearch& s, long long cost, int dy) {
 }
 
 QUORVA_KERNEL_BODY void record_vertical_offset(const VerticalOffsetArgs& a, int w, const OffsetSearch& s) {
+  int x0, y0;
+  window_origin(w, a.windows_across, a.windows_down, a.window, &x0, &y0);
+  const int columns = a.width - x0 < a.window ? a.width - x0 : a.window;
+  const int rows = a.height - y0 < a.window ? a.height - y0 : a.window;
+  const bool enough = columns * rows * 8 >= a.window * a.window;
   a.offsets[w] = s.best_dy;
-  a.flags[w] = (s.best_dy >= 2 || s.best_dy <= -2) && 4 * s.best < 3 * s.best_level ? 1 : 0;
+  a.flags[w] = enough && (s.best_dy >= 2 || s.best_dy <= -2) && 4 * s.best < 3 * s.best_level ? 1 : 0;
 }
 
 QUORVA_KERNEL_BODY void VerticalOffset_kernel(int block, int thread, const VerticalOffsetArgs& a) {

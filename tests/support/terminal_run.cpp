@@ -7,29 +7,21 @@
 #include <cerrno>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace quorva::test {
 
-TerminalRun run_quorva_on_terminal(const std::vector<std::string>& arguments, const std::string& working_dir,
-                                   std::vector<std::string> environment) {
+TerminalRun run_quorva_on_terminal(const std::vector<std::string>& arguments,
+                                   const std::string& working_dir) {
   std::vector<std::string> all{QUORVA_EXECUTABLE};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  argv.reserve(all.size() + 1);
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
-  for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
-  std::vector<char*> envp;
-  envp.reserve(environment.size() + 1);
-  for (auto& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
 
   int terminal = -1;
   const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
   if (pid < 0) throw std::runtime_error("forkpty failed");
   if (pid == 0) {
-    if (chdir(working_dir.c_str()) == 0) execve(QUORVA_EXECUTABLE, argv.data(), envp.data());
+    if (chdir(working_dir.c_str()) == 0) execv(QUORVA_EXECUTABLE, argv.data());
     _exit(127);
   }
   TerminalRun run;

@@ -12,8 +12,6 @@ struct TerminalRun {
   std::string shown;  // everything written to the terminal, standard output and error together
 };
 
-// `environment`: NAME=VALUE entries that stand before the test's own.
-TerminalRun run_quorva_on_terminal(const std::vector<std::string>& arguments, const std::string& working_dir,
-                                   std::vector<std::string> environment = {});
+TerminalRun run_quorva_on_terminal(const std::vector<std::string>& arguments, const std::string& working_dir);
 
 }  // namespace quorva::test
