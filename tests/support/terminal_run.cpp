@@ -14,6 +14,7 @@ TerminalRun run_quorva_on_terminal(const std::vector<std::string>& arguments,
   std::vector<std::string> all{QUORVA_EXECUTABLE};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(all.size() + 1);
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
 
