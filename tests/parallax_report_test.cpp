@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "report/finding_kinds.h"
 #include "report/findings_json.h"
 #include "report/parallax_view.h"
 #include "support/png_picture.h"
@@ -252,7 +253,8 @@ TEST_F(ParallaxReportTest, ASamePositionRunHasNoParallaxFieldsNorView) {
   EXPECT_EQ(report_["verdict"], "can NOT form");
   EXPECT_GT(report_["lumcolor"]["count"].get<int>() + report_["contour"]["count"].get<int>(), 0);
   EXPECT_EQ(map_.width, 2 * 160);
-  EXPECT_EQ(map_.height, 120);
+  EXPECT_GT(map_.height, test::banner_rows(map_) + 120) << "one row of views, then the legend";
+  EXPECT_LT(map_.height, test::banner_rows(map_) + 2 * 120);
 }
 
 TEST_F(ParallaxReportTest, ACompensatedRunJudgesTheCompensatedPairAndAddsItsFieldsAndView) {
@@ -266,8 +268,9 @@ TEST_F(ParallaxReportTest, ACompensatedRunJudgesTheCompensatedPairAndAddsItsFiel
   EXPECT_TRUE(report_["parallax"]["excessive"].empty());
   EXPECT_TRUE(report_["parallax"]["vertical"].empty());
   EXPECT_EQ(map_.width, 2 * 160);
-  ASSERT_EQ(map_.height, 2 * 120) << "the parallax view lies below the eyes";
-  expect_scale(map_, 160, 120, 160, 120, settings_of(report_["parallax"]));
+  const int top = test::banner_rows(map_);
+  ASSERT_GT(map_.height, top + 2 * 120) << "the parallax view lies below the eyes";
+  expect_scale(map_, 160, top + 120, 160, 120, settings_of(report_["parallax"]));
 }
 
 struct SceneCase {
@@ -314,15 +317,26 @@ TEST_P(FlaggedParallax, ReportsAndOutlinesTheWindowsWhereTheyAreInTheUsersImage)
   EXPECT_GT(p["occluded_share"].get<float>(), 0.0f) << "the near rectangle hides some background";
 
   const ParallaxSettings s = settings_of(p);
+  const int top = test::banner_rows(map_);
   for (const Json& w : windows) {
     const Rect window = rect_of(w);
     EXPECT_TRUE(overlaps(window, c.layer)) << window.x << "," << window.y;
     EXPECT_EQ(w["vertical_offset"], c.layer.dy);
     // Outlined in the parallax view, below the first eye (the bottom-right corner: no caption covers it).
     const Colour frame = std::string(c.field) == "excessive" ? kExcessiveOutline : kVerticalOutline;
-    test::expect_colour(map_.at(window.x + window.width - 1, 120 + window.y + window.height - 1), frame,
+    test::expect_colour(map_.at(window.x + window.width - 1, top + 120 + window.y + window.height - 1), frame,
                         c.field);
   }
+  // The finding is drawn on the first eye's photograph too, in its kind's colour, around the layer.
+  const std::array<float, 3> kind =
+      finding_kind(std::string(c.field) == "excessive" ? "parallax" : "vertical").rgb;
+  int drawn = 0;
+  for (int y = std::max(0, c.layer.y - 24); y < std::min(120, c.layer.y + c.layer.height + 24); ++y) {
+    for (int x = std::max(0, c.layer.x - 24); x < std::min(160, c.layer.x + c.layer.width + 24); ++x) {
+      drawn += test::same_colour(map_.at(x, top + y), kind);
+    }
+  }
+  EXPECT_GT(drawn, 20) << "outlined on the first eye";
   if (std::string(c.field) == "excessive") {
     // The near rectangle, matched reliably, is the nearest parallax found and drawn in its colour; the
     // background's 3 pixels is the farthest, give or take the matcher's error beside the occlusion.
@@ -338,7 +352,8 @@ TEST_P(FlaggedParallax, ReportsAndOutlinesTheWindowsWhereTheyAreInTheUsersImage)
       int near = 0;
       for (int y = r.y + 2; y < r.y + r.height - 2; ++y) {
         for (int x = r.x + 2; x < r.x + r.width - 2; ++x) {
-          near += test::same_colour(map_.at(x, 120 + y), parallax_colour(static_cast<float>(c.layer.dx), s));
+          near += test::same_colour(map_.at(x, top + 120 + y),
+                                    parallax_colour(static_cast<float>(c.layer.dx), s));
         }
       }
       EXPECT_GT(2 * near, (r.width - 4) * (r.height - 4))
@@ -346,7 +361,7 @@ TEST_P(FlaggedParallax, ReportsAndOutlinesTheWindowsWhereTheyAreInTheUsersImage)
     }
     EXPECT_GT(within, 0) << "a window wholly on the near rectangle is flagged";
   }
-  expect_scale(map_, 160, 120, 160, 120, s);
+  expect_scale(map_, 160, top + 120, 160, 120, s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, FlaggedParallax,

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "report/finding_kinds.h"
 #include "report/findings_json.h"
-#include "report/findings_map.h"
 #include "support/bmp_writer.h"
 #include "support/png_picture.h"
 #include "support/program_fixture.h"
@@ -94,9 +94,14 @@ TEST_F(ReportTest, AnIdenticalPairHasNoFindingsAndTheTextReportIsUnchanged) {
   EXPECT_EQ(j["contour"]["offsets"].size(), 9u);
   EXPECT_TRUE(j["contour"]["windows"].empty());
 
+  // A green banner over the two eyes, then the legend.
   const Picture map = read_png(out_.file("m.png"));
   EXPECT_EQ(map.width, 120);
-  EXPECT_EQ(map.height, 80);
+  const int top = test::banner_rows(map);
+  EXPECT_GT(top, 11) << "the verdict's line at the least";
+  EXPECT_GT(map.height, top + 80);
+  const std::array<float, 3> banner = map.at(0, 0);
+  EXPECT_GT(banner[1], banner[0] + 0.2f) << "green: can form";
 }
 
 // A landscape pair, so that every rectangle has to be turned back into the user's frame.
@@ -129,12 +134,20 @@ TEST_F(ReportTest, AColourCastIsReportedAndDrawnWhereItIsInTheUsersImage) {
 
   const Picture map = read_png(out_.file("m.png"));
   ASSERT_EQ(map.width, 2 * 168);
-  ASSERT_EQ(map.height, 126);
-  const std::array<float, 3> centre = map.at(cast.x + cast.width / 2, cast.y + cast.height / 2);
-  EXPECT_GT(centre[0], 0.7f) << "heat over the cast";
+  const int top = test::banner_rows(map);
+  ASSERT_GT(map.height, top + 126);
+  const std::array<float, 3> banner = map.at(0, 0);
+  EXPECT_GT(banner[0], banner[1] + 0.3f) << "red: can NOT form";
+  const std::array<float, 3> centre = map.at(cast.x + cast.width / 2, top + cast.y + cast.height / 2);
+  EXPECT_GT(centre[0], 0.55f) << "heat over the cast";
   EXPECT_LT(centre[2], 0.3f);
-  const std::array<float, 3> away = map.at(20, 100);
+  const std::array<float, 3> away = map.at(20, top + 100);
   EXPECT_LT(*std::max_element(away.begin(), away.end()), 0.5f) << "the first eye dimmed, no heat";
+  // The region outlined in the colour finding's solid line, on both eyes (its tag lies above or inside).
+  const std::array<float, 3> outline = finding_kind("colour").rgb;
+  const int bottom = top + box.y + box.height - 1;
+  expect_colour(map.at(box.x + box.width / 2, bottom), outline, "first eye");
+  expect_colour(map.at(168 + box.x + box.width / 2, bottom), outline, "second eye");
 }
 
 TEST_F(ReportTest, AContourOfOneEyeIsReportedAndOutlinedWithItsReasons) {
@@ -167,16 +180,30 @@ TEST_F(ReportTest, AContourOfOneEyeIsReportedAndOutlinedWithItsReasons) {
   }
   EXPECT_TRUE(holds_bar);
 
-  // The window drawn last is outlined whole, in its coarsest flagging level's colour, in both halves.
+  // The windows' union is outlined by the contour finding's dashed line on a dark halo, in both eyes: its
+  // lowest row holds dashes and the dark between them.
   const Picture map = read_png(out_.file("m.png"));
   ASSERT_EQ(map.width, 2 * 252);
-  ASSERT_EQ(map.height, 336);
-  const Json& last = windows.back();
-  const Rect rect = rect_of(last);
-  const std::array<float, 3> colour = level_colour(last["levels"][0]["level"]);
-  expect_colour(map.at(rect.x, rect.y), colour, "first eye");
-  expect_colour(map.at(rect.x + rect.width - 1, rect.y + rect.height / 2), colour, "first eye");
-  expect_colour(map.at(252 + rect.x, rect.y), colour, "second eye");
+  const int top = test::banner_rows(map);
+  ASSERT_GT(map.height, top + 336);
+  int lowest = 0;
+  for (const Json& w : windows) lowest = std::max(lowest, rect_of(w).y + rect_of(w).height - 1);
+  const std::array<float, 3> dash = finding_kind("contour").rgb;
+  for (const int view : {0, 252}) {
+    int dashes = 0;
+    int dark = 0;
+    for (const Json& w : windows) {
+      const Rect rect = rect_of(w);
+      if (rect.y + rect.height - 1 != lowest) continue;
+      for (int x = rect.x; x < rect.x + rect.width; ++x) {
+        const std::array<float, 3> c = map.at(view + x, top + lowest);
+        dashes += test::same_colour(c, dash);
+        dark += *std::max_element(c.begin(), c.end()) < 0.2f;
+      }
+    }
+    EXPECT_GT(dashes, 3) << "view at " << view;
+    EXPECT_GT(dark, 3) << "view at " << view;
+  }
 }
 
 TEST_F(ReportTest, TheReportNamesTheTransformModeAndTheFastModeFindsTheSameWindows) {

@@ -12,10 +12,12 @@ bool has_planes(const LumColorFindings& lumcolor) {
   return lumcolor.flagged.size() == positions && lumcolor.mean_difference.size() == positions;
 }
 
-}  // namespace
-
-std::vector<ColourRegion> colour_regions(const LumColorFindings& lumcolor, int windowsize) {
-  const int across = lumcolor.positions_across - 1;  // the count leaves out the last column and row
+// The connected regions of the positions `include` takes, over the positions the count includes (not the
+// last row and column), in the order of their first position, row by row; none without the gathered planes.
+template <typename Include>
+std::vector<ColourRegion> connected_regions(const LumColorFindings& lumcolor, int windowsize,
+                                            Include include) {
+  const int across = lumcolor.positions_across - 1;
   const int down = lumcolor.positions_down - 1;
   std::vector<ColourRegion> regions;
   if (across <= 0 || down <= 0 || !has_planes(lumcolor)) return regions;
@@ -24,7 +26,7 @@ std::vector<ColourRegion> colour_regions(const LumColorFindings& lumcolor, int w
   std::vector<std::pair<int, int>> stack;
   for (int y0 = 0; y0 < down; ++y0) {
     for (int x0 = 0; x0 < across; ++x0) {
-      if (!lumcolor.flagged[at(x0, y0)] || seen[at(x0, y0)]) continue;
+      if (!include(at(x0, y0)) || seen[at(x0, y0)]) continue;
       int left = x0, right = x0, top = y0, bottom = y0;
       ColourRegion region;
       seen[at(x0, y0)] = true;
@@ -33,6 +35,7 @@ std::vector<ColourRegion> colour_regions(const LumColorFindings& lumcolor, int w
         const auto [x, y] = stack.back();
         stack.pop_back();
         ++region.positions;
+        region.flagged_positions += lumcolor.flagged[at(x, y)] ? 1 : 0;
         region.max_mean_difference = std::max(region.max_mean_difference, lumcolor.mean_difference[at(x, y)]);
         left = std::min(left, x);
         right = std::max(right, x);
@@ -40,7 +43,7 @@ std::vector<ColourRegion> colour_regions(const LumColorFindings& lumcolor, int w
         bottom = std::max(bottom, y);
         for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, down - 1); ++ny) {
           for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, across - 1); ++nx) {
-            if (lumcolor.flagged[at(nx, ny)] && !seen[at(nx, ny)]) {
+            if (include(at(nx, ny)) && !seen[at(nx, ny)]) {
               seen[at(nx, ny)] = true;
               stack.push_back({nx, ny});
             }
@@ -51,6 +54,22 @@ std::vector<ColourRegion> colour_regions(const LumColorFindings& lumcolor, int w
       regions.push_back(region);
     }
   }
+  return regions;
+}
+
+}  // namespace
+
+std::vector<ColourRegion> colour_regions(const LumColorFindings& lumcolor, int windowsize) {
+  return connected_regions(lumcolor, windowsize, [&](std::size_t i) { return lumcolor.flagged[i] != 0; });
+}
+
+std::vector<ColourRegion> near_miss_regions(const LumColorFindings& lumcolor, int windowsize) {
+  const float half = lumcolor.threshold / 2;
+  std::vector<ColourRegion> regions = connected_regions(
+      lumcolor, windowsize, [&](std::size_t i) { return lumcolor.mean_difference[i] >= half; });
+  regions.erase(std::remove_if(regions.begin(), regions.end(),
+                               [](const ColourRegion& r) { return r.flagged_positions > 0; }),
+                regions.end());
   return regions;
 }
 

@@ -1,22 +1,27 @@
-// The map: a picture a person reads at a glance. On the left, the first eye's image as the user's file
-// shows it, dimmed, under a heat overlay of the colour check's mean difference (from half its threshold
-// up; yellow to red from the threshold on) and the outlines of the windows the contour check flagged,
-// coloured by the coarsest level that flagged them. On the right, the second eye with the same outlines
-// and a legend. In the parallax-compensated mode the second eye is the compensated one, and the parallax
-// view and its legend lie below the two (parallax_view.h).
+// The map: a picture a person reads at a glance. A banner across the top gives the verdict in words and
+// colour and what decided it. Below, on the left, the first eye's image as the user's file shows it,
+// dimmed, under a tint of the colour check's mean difference (quiet blue from half its threshold, yellow to
+// red from the threshold on), with every finding outlined in its kind's colour and line style on a dark
+// halo and tagged in plain words; on the right, the second eye with the same outlines. In the parallax-
+// compensated mode the second eye is the compensated one, hatched where the matching is unreliable, and
+// the parallax view and its legend lie below the two (parallax_view.h). A legend closes the picture. Text
+// is sized from the picture, so that it stays readable when the map is fitted to a 1920 × 1080 screen.
 #pragma once
 
 #include <OpenImageIO/imagebuf.h>
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "quorvagpu/findings.h"
+#include "report/map_findings.h"
 #include "report/parallax_report.h"
+#include "report/verdict_summary.h"
 
 namespace quorva {
 
-// The overlay colour (red, green, blue on 0–1) and its opacity for a mean difference `ratio` times the
+// The tint colour (red, green, blue on 0–1) and its opacity for a mean difference `ratio` times the
 // threshold; opacity 0 below half the threshold.
 struct HeatColour {
   std::array<float, 3> rgb;
@@ -24,13 +29,24 @@ struct HeatColour {
 };
 HeatColour heat_colour(float ratio);
 
-// The outline colour of a window whose coarsest flagging level is `level`.
-std::array<float, 3> level_colour(int level);
+// What a map shows: the checks' findings as gathered, the portrait float colour images they took, the
+// compensated mode's report (null without it), the verdict and the findings to draw (check_findings, and
+// any others).
+struct MapContent {
+  const Findings& findings;
+  const float* first;
+  const float* second;
+  const ParallaxReport* parallax;
+  const VerdictSummary& verdict;
+  const std::vector<MapFinding>& found;
+};
 
-// Twice the user's image wide, as high as it, and twice as high with `parallax`. `first` and `second` are
-// the portrait float colour images the checks took; the findings must be gathered.
-OIIO::ImageBuf draw_findings_map(const Findings& findings, const float* first, const float* second,
-                                 const ParallaxReport* parallax = nullptr);
+// Twice the user's image wide; as high as it (twice in the compensated mode) plus the banner and the legend.
+OIIO::ImageBuf draw_findings_map(const MapContent& content);
+
+// The text size of a map of `width` × `height` pixels of views: what fitting it to a 1920 × 1080 screen
+// leaves readable, and no less than 11 pixels.
+int map_text_size(int width, int height);
 
 // Writes the map as an 8-bit PNG file at `path`, whatever its name; `error` says why not.
 bool write_png(const OIIO::ImageBuf& map, const std::string& path, std::string& error);

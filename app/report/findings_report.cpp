@@ -6,7 +6,9 @@
 #include "parallax_angles.h"
 #include "parallax_compensation.h"
 #include "report/findings_json.h"
+#include "report/map_findings.h"
 #include "report/map_module.h"
+#include "report/verdict_summary.h"
 
 namespace quorva {
 
@@ -40,9 +42,18 @@ bool FindingsReport::write(const RunParameters& parameters, int width, int heigh
   }
   const ParallaxReport* parallax_report = compensated ? &*compensated : nullptr;
   if (map_) {
+    const std::vector<MapFinding> found = check_findings(findings_, parallax_report);
+    const VerdictSummary verdict = summarise_verdict(findings_, compensated ? &parallax : nullptr, found);
+    MapRequest request;
+    request.findings = &findings_;
+    request.first = first_.data();
+    request.second = second_.data();
+    request.parallax = parallax_report;
+    request.verdict = &verdict;
+    request.found = &found;
+    request.path = map_->temporary_path();
     std::string why;
-    if (!write_findings_map(findings_, first_.data(), second_.data(), parallax_report, map_->temporary_path(),
-                            why)) {
+    if (!write_findings_map(request, why)) {
       error = "cannot write '" + parameters.map_path + "': " + why;
       return false;
     }

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
+#include "report/finding_kinds.h"
 #include "report/user_frame.h"
 
 namespace quorva {
@@ -24,12 +26,29 @@ void fill(OIIO::ImageBuf& buffer, int x0, int y0, int x1, int y1, const Colour& 
 // A rectangle's outline, two pixels thick, inside it.
 void outline(OIIO::ImageBuf& buffer, const PixelRect& r, const Colour& c);
 
-// Words in white from (x, baseline), clipped to `area`.
+// Words from (x, baseline), clipped to `area`.
 void text(OIIO::ImageBuf& buffer, const OIIO::ROI& area, int x, int baseline, const std::string& words,
-          int size);
+          int size, const Colour& colour = kWhite, bool bold = false);
 
 // The width the words take; an estimate when there is no font.
-int text_width(const std::string& words, int size);
+int text_width(const std::string& words, int size, bool bold = false);
+
+// The words broken into lines no wider than `width` at their spaces (a word wider than that stands alone).
+std::vector<std::string> wrap(const std::string& words, int width, int size);
+
+// How a region is outlined: its line's colour, style and thickness, and the width of the dark halo on
+// both sides of the line that keeps it readable on bright and busy pictures (0: none).
+struct Stroke {
+  Colour colour = kWhite;
+  LineStyle style = LineStyle::kSolid;
+  int thickness = 2;
+  int halo = 1;
+};
+
+// Outlines the union of `rects`, shifted by (dx, dy), inside `clip`: the line runs inside the union's
+// edge, its dashes counted along the edge.
+void outline_region(OIIO::ImageBuf& buffer, const std::vector<PixelRect>& rects, int dx, int dy,
+                    const OIIO::ROI& clip, const Stroke& stroke);
 
 // A number as a person writes it: the fewest digits up to six.
 std::string number(float value);

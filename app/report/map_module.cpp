@@ -4,15 +4,14 @@
 
 namespace quorva {
 
-bool write_findings_map(const Findings& findings, const float* first, const float* second,
-                        const ParallaxReport* parallax, const std::string& path, std::string& error) {
+bool write_findings_map(const MapRequest& request, std::string& error) {
   std::string why;
   const auto entry = reinterpret_cast<MapModuleEntry>(module_entry(QUORVA_MAP_MODULE, kMapModuleEntry, why));
   if (entry == nullptr) {
     error = "the map's drawing module could not be loaded: " + why;
     return false;
   }
-  return entry(findings, first, second, parallax, path, error);
+  return entry(request, error);
 }
 
 }  // namespace quorva

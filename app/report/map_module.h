@@ -4,20 +4,35 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "quorvagpu/findings.h"
+#include "report/map_findings.h"
 #include "report/parallax_report.h"
+#include "report/verdict_summary.h"
 
 namespace quorva {
 
+// A map to write (see findings_map.h): the checks' findings as gathered, the portrait float colour images
+// they took, the compensated mode's report (null without it), the verdict and the findings to draw; the
+// PNG file's path and, when not empty, a thumbnail's path and width.
+struct MapRequest {
+  const Findings* findings = nullptr;
+  const float* first = nullptr;
+  const float* second = nullptr;
+  const ParallaxReport* parallax = nullptr;
+  const VerdictSummary* verdict = nullptr;
+  const std::vector<MapFinding>* found = nullptr;
+  std::string path;
+  std::string thumbnail_path;
+  int thumbnail_width = 0;
+};
+
 // The module's entry point, looked up by this name.
-using MapModuleEntry = bool (*)(const Findings& findings, const float* first, const float* second,
-                                const ParallaxReport* parallax, const std::string& path, std::string& error);
+using MapModuleEntry = bool (*)(const MapRequest& request, std::string& error);
 constexpr const char* kMapModuleEntry = "quorva_write_findings_map";
 
-// Loads the module and writes the map of the findings (see findings_map.h) as a PNG file at `path`;
-// `error` says why not. `parallax`: the compensated mode's findings, null without it.
-bool write_findings_map(const Findings& findings, const float* first, const float* second,
-                        const ParallaxReport* parallax, const std::string& path, std::string& error);
+// Loads the module and writes the map (and its thumbnail) as PNG files; `error` says why not.
+bool write_findings_map(const MapRequest& request, std::string& error);
 
 }  // namespace quorva

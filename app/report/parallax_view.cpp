@@ -101,6 +101,28 @@ void scale_labels(OIIO::ImageBuf& buffer, const OIIO::ROI& area, const ScaleBar&
 
 }  // namespace
 
+ParallaxSpread parallax_spread(const ParallaxFindings& f, float comfort) {
+  std::vector<float> reliable;
+  for (std::size_t i = 0; i < f.kinds.size() && i < f.disparity.size(); ++i) {
+    if (f.kinds[i] == ParallaxPixel::kReliable) reliable.push_back(f.disparity[i]);
+  }
+  ParallaxSpread spread;
+  if (reliable.empty()) return spread;
+  spread.any = true;
+  const auto beyond =
+      std::count_if(reliable.begin(), reliable.end(), [comfort](float d) { return std::fabs(d) > comfort; });
+  spread.beyond_share = static_cast<double>(beyond) / static_cast<double>(reliable.size());
+  const auto percentile = [&reliable](std::size_t percent) {
+    const auto at = reliable.begin() + static_cast<std::ptrdiff_t>((reliable.size() - 1) * percent / 100);
+    std::nth_element(reliable.begin(), at, reliable.end());
+    return *at;
+  };
+  spread.low = percentile(2);
+  spread.median = percentile(50);
+  spread.high = percentile(98);
+  return spread;
+}
+
 Colour parallax_colour(float d, const ParallaxSettings& s) {
   const float comfort = s.comfort;
   if (d < -comfort) {
@@ -148,21 +170,23 @@ void draw_parallax_legend(OIIO::ImageBuf& buffer, const OIIO::ROI& area, const P
   const ParallaxSettings& s = parallax.settings;
   const double distance = parallax.viewing_distance_pixels;
   const auto degrees = [distance](int pixels) { return fixed(parallax_degrees(pixels, distance), 2, true); };
-  const std::string title = "parallax x(second eye) - x(first eye), pixels";
+  const std::string title = "parallax: how far the second eye sees a point to the right, pixels";
+  const ParallaxSpread spread = parallax_spread(f, s.comfort);
+  const std::string range =
+      spread.any
+          ? "most of the picture (2nd to 98th percentile): " + fixed(spread.low, 0, true) + " to " +
+                fixed(spread.high, 0, true) + " px (" + degrees(static_cast<int>(spread.low)) + "° to " +
+                degrees(static_cast<int>(spread.high)) + "°), median " + fixed(spread.median, 0, true)
+          : "no point matched reliably";
   const std::vector<LegendLine> lines{
       {"below 0 nearer than the screen, above 0 farther"},
-      {"comfortable within +-" + number(parallax.comfort_degrees) + " degrees (+-" + fixed(s.comfort, 1) +
-       " pixels)"},
-      {f.any_reliable
-           ? "found " + std::to_string(f.min_disparity) + " .. " + std::to_string(f.max_disparity) +
-                 ", median " + std::to_string(f.median_disparity) + " pixels (" + degrees(f.min_disparity) +
-                 " .. " + degrees(f.max_disparity) + " degrees)"
-           : "found: no reliable match"},
-      {"unreliable, interpolated: " + share(f.interpolated_share), Swatch::kInterpolated},
-      {"occluded, taken from the first eye: " + share(f.occluded_share), Swatch::kOccluded},
+      {"comfortable within ±" + number(parallax.comfort_degrees) + "° (±" + fixed(s.comfort, 1) + " px)"},
+      {range},
+      {"beyond the comfortable range: " + share(spread.beyond_share) + " of the matched points"},
+      {"matching unreliable here: " + share(f.interpolated_share), Swatch::kInterpolated},
+      {"seen by the first eye only: " + share(f.occluded_share), Swatch::kOccluded},
       {"excessive parallax: " + windows_text(f.excessive.size()), Swatch::kExcessive},
-      {"vertical misalignment: " + windows_text(f.vertical.size()) + " (pixels down in the second eye)",
-       Swatch::kVertical}};
+      {"vertical misalignment: " + windows_text(f.vertical.size()), Swatch::kVertical}};
   const auto widest = [&](int text_size) {
     int width = text_width(title, text_size);
     for (const LegendLine& l : lines) width = std::max(width, 2 * text_size + text_width(l.words, text_size));

@@ -18,6 +18,17 @@ constexpr Colour kOccludedColour{0.03f, 0.03f, 0.03f};
 constexpr Colour kExcessiveOutline = kWhite;
 constexpr Colour kVerticalOutline{0.1f, 0.95f, 0.95f};
 
+// Where most of the reliably matched points lie: the 2nd, 50th and 98th percentiles of their parallax (a
+// few outliers at the ends of the search say little of the picture), and the share beyond ±`comfort`.
+struct ParallaxSpread {
+  bool any = false;  // whether any point matched reliably
+  float low = 0;
+  float median = 0;
+  float high = 0;
+  double beyond_share = 0;
+};
+ParallaxSpread parallax_spread(const ParallaxFindings& findings, float comfort);
+
 // The colour of a disparity (x_second − x_first, pixels) under the comfortable and search ranges.
 Colour parallax_colour(float disparity, const ParallaxSettings& settings);
 

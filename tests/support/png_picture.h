@@ -34,6 +34,14 @@ inline Picture read_png(const std::string& path) {
   return picture;
 }
 
+// The rows of a map's banner: those whose first pixel has the colour of the top-left one (no words reach the
+// banner's left edge).
+inline int banner_rows(const Picture& map) {
+  int rows = 0;
+  while (rows < map.height && map.at(0, rows) == map.at(0, 0)) ++rows;
+  return rows;
+}
+
 // Whether two colours are the same after the picture's rounding to 8 bits.
 inline bool same_colour(const std::array<float, 3>& a, const std::array<float, 3>& b) {
   for (int c = 0; c < 3; ++c) {

@@ -1,0 +1,58 @@
+#include "report/finding_kinds.h"
+
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+
+namespace quorva {
+namespace {
+
+const FindingKind kKnown[] = {
+    {"colour", "colour differs between the eyes", "ΔE", {1.0f, 0.55f, 0.1f}, LineStyle::kSolid},
+    {"contour", "contour in one eye only", "windows", {1.0f, 0.3f, 0.9f}, LineStyle::kDashed},
+    {"parallax", "excessive parallax", "°", {1.0f, 0.95f, 0.25f}, LineStyle::kDashDot},
+    {"vertical", "vertical misalignment", "px", {0.2f, 0.95f, 0.95f}, LineStyle::kDotted},
+    {"colour-near-miss",
+     "colour near the limit (over half of it)",
+     "ΔE",
+     {0.45f, 0.65f, 1.0f},
+     LineStyle::kDotted},
+};
+
+// Apart from the known kinds' colours and from each other.
+const std::array<float, 3> kOtherColours[] = {{0.5f, 1.0f, 0.3f}, {1.0f, 0.45f, 0.45f}, {0.75f, 0.6f, 1.0f},
+                                              {1.0f, 0.8f, 0.6f}, {0.3f, 0.8f, 0.6f},   {0.9f, 0.9f, 0.9f}};
+const LineStyle kOtherStyles[] = {LineStyle::kSolid, LineStyle::kDashed, LineStyle::kDotted,
+                                  LineStyle::kDashDot};
+
+}  // namespace
+
+const FindingKind& finding_kind(const std::string& code) {
+  for (const FindingKind& kind : kKnown) {
+    if (kind.code == code) return kind;
+  }
+  // A deque keeps the references it handed out valid as it grows.
+  static std::mutex mutex;
+  static std::deque<FindingKind> others;
+  const std::lock_guard<std::mutex> lock(mutex);
+  for (const FindingKind& kind : others) {
+    if (kind.code == code) return kind;
+  }
+  const std::size_t n = others.size();
+  const std::size_t colours = sizeof kOtherColours / sizeof kOtherColours[0];
+  const std::size_t styles = sizeof kOtherStyles / sizeof kOtherStyles[0];
+  others.push_back({code, code, "", kOtherColours[n % colours], kOtherStyles[(n / colours + n) % styles]});
+  return others.back();
+}
+
+std::string css_colour(const std::array<float, 3>& rgb) {
+  char text[8];
+  const auto byte = [](float v) {
+    return static_cast<int>(std::lround(std::fmax(0.0f, std::fmin(1.0f, v)) * 255));
+  };
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", byte(rgb[0]), byte(rgb[1]), byte(rgb[2]));
+  return text;
+}
+
+}  // namespace quorva

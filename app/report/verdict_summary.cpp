@@ -1,0 +1,88 @@
+#include "report/verdict_summary.h"
+
+#include <cmath>
+#include <utility>
+
+#include "parallax_compensation.h"
+#include "report/finding_kinds.h"
+
+namespace quorva {
+namespace {
+
+std::string counted(long n, const std::string& one, const std::string& many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The code of the finding that decided a "can NOT form", or empty.
+std::string deciding_code(const Findings& f, const ParallaxFindings* parallax) {
+  if (f.lumcolor.count > 0) return "colour";
+  if (f.contour.count > 0) return "contour";
+  if (parallax != nullptr && !parallax->excessive.empty()) return "parallax";
+  if (parallax != nullptr && !parallax->vertical.empty()) return "vertical";
+  return "";
+}
+
+std::string decision(const std::string& code, const Findings& f, const ParallaxFindings* parallax,
+                     const std::vector<MapFinding>& found) {
+  if (code == "colour") {
+    long areas = 0;
+    double worst = 0;
+    for (const MapFinding& m : found) {
+      if (m.code != "colour") continue;
+      ++areas;
+      worst = std::fmax(worst, m.value);
+    }
+    const std::string limit = std::to_string(std::lround(f.lumcolor.threshold)) + " ΔE";
+    if (areas == 0) {
+      return "decided by the colour check: " + counted(f.lumcolor.count, "window differs", "windows differ") +
+             " by more than " + limit;
+    }
+    return "decided by the colour check: " + counted(areas, "area differs", "areas differ") +
+           " by more than " + limit + " (up to " + std::to_string(std::lround(worst)) + ")";
+  }
+  if (code == "contour") {
+    return "decided by the contour check: contours that one eye alone shows, in " +
+           counted(f.contour.count, "window", "windows");
+  }
+  if (code == "parallax") {
+    return "decided by the matching: excessive parallax in " +
+           counted(static_cast<long>(parallax->excessive.size()), "window", "windows");
+  }
+  if (code == "vertical") {
+    return "decided by the matching: vertical misalignment in " +
+           counted(static_cast<long>(parallax->vertical.size()), "window", "windows");
+  }
+  return parallax != nullptr ? "both checks pass, and the parallax stays within the comfortable range"
+                             : "both checks pass";
+}
+
+}  // namespace
+
+VerdictSummary summarise_verdict(const Findings& findings, const ParallaxFindings* parallax,
+                                 const std::vector<MapFinding>& found) {
+  VerdictSummary summary;
+  const std::string code = deciding_code(findings, parallax);
+  summary.can_form = code.empty();
+  summary.verdict =
+      summary.can_form ? "can form a comfortable single vision" : "can NOT form a comfortable single vision";
+  summary.decided_by = decision(code, findings, parallax, found);
+  // Every other kind found, with how many, in the order of the list.
+  std::vector<std::pair<std::string, long>> others;
+  for (const MapFinding& m : found) {
+    if (m.code == code) continue;
+    auto it = others.begin();
+    while (it != others.end() && it->first != m.code) ++it;
+    if (it == others.end()) {
+      others.push_back({m.code, 1});
+    } else {
+      ++it->second;
+    }
+  }
+  for (const auto& [other, n] : others) {
+    summary.also +=
+        (summary.also.empty() ? "also: " : "; ") + finding_kind(other).name + " (" + std::to_string(n) + ")";
+  }
+  return summary;
+}
+
+}  // namespace quorva
