@@ -479,7 +479,7 @@ TEST_F(BatchTest, ProgressShowsOnATerminalOnly) {
 TEST_F(BatchTest, AUsageErrorIsNamedOnStandardErrorAndNothingElseIsWritten) {
   const test::ProgramRun r = run({"--batch", files_.file("list.csv"), "--resume"});
   EXPECT_EQ(r.exit_status, 2);
-  EXPECT_EQ(r.err.rfind("QUORVA: --resume needs --out FILE\nbatch usage:\n", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("QUORVA: --resume needs --out FILE or --report DIR\nbatch usage:\n", 0), 0u) << r.err;
   EXPECT_EQ(r.out, "");
   const test::ProgramRun missing = run({"--batch", files_.file("absent.csv")});
   EXPECT_EQ(missing.exit_status, 1);

@@ -18,7 +18,8 @@ const TextOption kTextOptions[] = {{"--batch", &BatchOptions::list},
                                    {"--stereo", &BatchOptions::stereo},
                                    {"--layout", &BatchOptions::layout_name},
                                    {"--frames", &BatchOptions::frames},
-                                   {"--out", &BatchOptions::out}};
+                                   {"--out", &BatchOptions::out},
+                                   {"--report", &BatchOptions::report}};
 
 struct FlagOption {
   const char* name;
@@ -27,6 +28,7 @@ struct FlagOption {
 const FlagOption kFlagOptions[] = {{"--csv", &BatchOptions::csv},
                                    {"--planes", &BatchOptions::planes},
                                    {"--resume", &BatchOptions::resume},
+                                   {"--map-all", &BatchOptions::map_all},
                                    {"--swap", &BatchOptions::swap}};
 
 // Sets the option named by `argument`, taking its value from argv[i + 1] when it has one. False with
@@ -104,22 +106,28 @@ bool parse_batch_command_line(int argc, const char* const* argv, BatchOptions& o
     error = "--planes goes with JSON lines, not with --csv";
     return false;
   }
-  if (options.resume && options.out.empty()) {
-    error = "--resume needs --out FILE";
+  if (options.resume && options.out.empty() && options.report.empty()) {
+    error = "--resume needs --out FILE or --report DIR";
+    return false;
+  }
+  if (options.map_all && options.report.empty()) {
+    error = "--map-all goes with --report DIR";
     return false;
   }
   return true;
 }
 
 void print_batch_usage() {
-  std::fprintf(stderr,
-               "batch usage:\n"
-               " QUORVA --batch LIST [options]                  pairs listed in a CSV or TSV file\n"
-               " QUORVA --left 'L/%%04d.png' --right 'R/%%04d.png' --frames FIRST-LAST [options]\n"
-               " QUORVA --stereo 'S/%%04d.png' --layout sbs|sbs-half|ou|ou-half|mpo|auto --frames FIRST-LAST"
-               " [options]\n"
-               "options: --out FILE  --csv  --planes  --resume  --swap  -s Sampe_rate  -l Highest_Lum"
-               "  -d Display_Resolution  -r Ratio\n");
+  std::fprintf(
+      stderr,
+      "batch usage:\n"
+      " QUORVA --batch LIST [options]                  pairs listed in a CSV or TSV file\n"
+      " QUORVA --left 'L/%%04d.png' --right 'R/%%04d.png' --frames FIRST-LAST [options]\n"
+      " QUORVA --stereo 'S/%%04d.png' --layout sbs|sbs-half|ou|ou-half|mpo|auto --frames FIRST-LAST"
+      " [options]\n"
+      "options: --out FILE  --csv  --planes  --report DIR  --map-all  --resume  --swap  -s Sampe_rate"
+      "  -l Highest_Lum"
+      "  -d Display_Resolution  -r Ratio\n");
 }
 
 }  // namespace quorva

@@ -21,7 +21,9 @@ struct BatchOptions {
   std::string out;           // --out: the result file; standard output without it
   bool csv = false;          // --csv: one CSV row per pair instead of a JSON line
   bool planes = false;       // --planes: the checks' per-window planes in every JSON line
-  bool resume = false;       // --resume: skip the pairs already in the result file
+  bool resume = false;       // --resume: skip the pairs already in the result file (or the report)
+  std::string report;        // --report DIR: a film's HTML report, written as the run goes
+  bool map_all = false;      // --map-all: a map of every frame in the report, not only of failing ones
   RunParameters conditions;  // -s, -l, -d, -r
 };
 

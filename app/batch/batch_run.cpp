@@ -12,6 +12,7 @@
 #include "assessment_run.h"
 #include "batch/batch_options.h"
 #include "batch/batch_progress.h"
+#include "batch/film_report_hook.h"
 #include "batch/pair_jobs.h"
 #include "batch/pair_reader.h"
 #include "batch/result_file.h"
@@ -62,6 +63,10 @@ int run_batch(int argc, const char* const* argv) {
                       : options.resume    ? output.resume(options.out, options.csv, previous, error)
                                           : output.create(options.out, error);
   if (!opened) return fail(error, kExitFailure);
+  FilmReport report;
+  if (!options.report.empty() && !open_film_report(options, argc, argv, report, error)) {
+    return fail(error, kExitFailure);
+  }
   if (!divert_standard_output()) return fail("cannot send messages to standard error", kExitFailure);
   if (options.csv && output.empty() && !output.write(csv_header_line())) {
     return fail("cannot write '" + options.out + "': " + std::strerror(errno), kExitFailure);
@@ -70,6 +75,7 @@ int run_batch(int argc, const char* const* argv) {
   // Pairs whose lines are in the file already count as they were judged then.
   std::unordered_map<std::string, PairStatus> written;
   for (const ResultLine& line : previous) written.emplace(line.key, line.status);
+  if (options.resume && options.out.empty()) report_results(report, written);
   Tally tally;
   std::vector<const PairJob*> todo;
   for (const PairJob& job : jobs) {
@@ -109,14 +115,19 @@ int run_batch(int argc, const char* const* argv) {
     if (pair.error.empty()) {
       outcome.width = pair.left.width;
       outcome.height = pair.left.height;
+      // A report's maps need the findings in full.
+      const bool gather = options.planes || !options.report.empty();
       outcome.error =
-          judge_pair(session, pair.left, pair.right, job.conditions, options.planes, steps, outcome.findings)
-              .message;
+          judge_pair(session, pair.left, pair.right, job.conditions, gather, steps, outcome.findings).message;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - pair_start).count();
     const std::string line = options.csv ? csv_result_line(job, outcome, seconds)
                                          : json_result_line(job, outcome, seconds, options.planes);
+    if (!options.report.empty() && !report_pair(report, job, outcome, pair, seconds, error)) {
+      progress.finish();
+      return fail(error, kExitFailure);
+    }
     if (!output.write(line)) {
       progress.finish();
       const std::string where = options.out.empty() ? "standard output" : "'" + options.out + "'";
@@ -127,6 +138,7 @@ int run_batch(int argc, const char* const* argv) {
   }
   if (next.valid()) next.wait();
   progress.finish();
+  if (!options.report.empty() && !report.finish(error)) return fail(error, kExitFailure);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   print_summary(tally, skipped, static_cast<long>(judged), seconds, static_cast<long>(todo.size() - judged));
   if (stop_requested() != 0) return 128 + stop_requested();

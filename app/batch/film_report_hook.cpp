@@ -1,0 +1,71 @@
+#include "batch/film_report_hook.h"
+
+#include <cstdio>
+
+namespace quorva {
+namespace {
+
+// An argument as a shell would need it: quoted when it holds anything but plain characters.
+std::string shell_word(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                      "0123456789-_./=:,+%@") == std::string::npos) {
+    return argument;
+  }
+  std::string quoted = "'";
+  for (const char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+bool open_film_report(const BatchOptions& options, int argc, const char* const* argv, FilmReport& report,
+                      std::string& error) {
+  FilmRun run;
+  run.version = QUORVA_VERSION;
+  run.started = utc_now();
+  for (int i = 0; i < argc; ++i) run.command += (i == 0 ? "" : " ") + shell_word(i == 0 ? "QUORVA" : argv[i]);
+  const RunParameters& c = options.conditions;
+  char conditions[160];
+  std::snprintf(conditions, sizeof conditions,
+                "sampling rate %d, highest luminance %g cd/m\u00b2, display resolution %d, viewing distance "
+                "%g display widths",
+                c.Sampe_rate, static_cast<double>(c.Highest_Lum), c.Display_Resolution,
+                static_cast<double>(c.Ratio));
+  run.conditions = conditions;
+  if (!options.list.empty()) run.conditions += " (a list's pairs may carry their own)";
+  return report.open(options.report, options.resume, options.map_all, run, error);
+}
+
+void report_results(const FilmReport& report, std::unordered_map<std::string, PairStatus>& written) {
+  for (const FrameRecord& r : report.records()) {
+    PairJob job;
+    job.frame = r.frame;
+    job.left = r.left;
+    job.right = r.right;
+    written.emplace(pair_key(job), r.failed()     ? PairStatus::kFailed
+                                   : r.can_form() ? PairStatus::kCanForm
+                                                  : PairStatus::kCannotForm);
+  }
+}
+
+bool report_pair(FilmReport& report, const PairJob& job, const PairOutcome& outcome, const LoadedPair& pair,
+                 double seconds, std::string& error) {
+  FrameInput input;
+  input.frame = job.frame;
+  input.run = {job.left,
+               job.right,
+               outcome.width,
+               outcome.height,
+               job.conditions.Display_Resolution,
+               job.conditions.Ratio,
+               stereo_layout_name(job.layout),
+               job.swap};
+  input.error = outcome.error;
+  input.findings = &outcome.findings;
+  input.first = pair.left.rgb.data();
+  input.second = pair.right.rgb.data();
+  input.seconds = seconds;
+  return report.add(input, error);
+}
+
+}  // namespace quorva

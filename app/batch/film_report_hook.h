@@ -1,0 +1,27 @@
+// Where a batch run meets its film report (--report DIR): the report begun with the run's command line
+// and conditions, each pair handed to it as it is judged, and, on --resume without --out, the pairs it
+// holds taken as judged.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "batch/batch_options.h"
+#include "batch/pair_job.h"
+#include "batch/pair_reader.h"
+#include "batch/result_lines.h"
+#include "report/film_report.h"
+
+namespace quorva {
+
+bool open_film_report(const BatchOptions& options, int argc, const char* const* argv, FilmReport& report,
+                      std::string& error);
+
+// Adds the report's pairs, by their key (pair_key), with their verdicts.
+void report_results(const FilmReport& report, std::unordered_map<std::string, PairStatus>& written);
+
+// Hands a judged pair to the report; `pair` holds the eyes as the checks took them.
+bool report_pair(FilmReport& report, const PairJob& job, const PairOutcome& outcome, const LoadedPair& pair,
+                 double seconds, std::string& error);
+
+}  // namespace quorva
