@@ -52,14 +52,7 @@ bool report_pair(FilmReport& report, const PairJob& job, const PairOutcome& outc
                  double seconds, std::string& error) {
   FrameInput input;
   input.frame = job.frame;
-  input.run = {job.left,
-               job.right,
-               outcome.width,
-               outcome.height,
-               job.conditions.Display_Resolution,
-               job.conditions.Ratio,
-               stereo_layout_name(job.layout),
-               job.swap};
+  input.run = pair_context(job, outcome);
   input.error = outcome.error;
   input.findings = &outcome.findings;
   input.first = pair.left.rgb.data();

@@ -36,6 +36,17 @@ std::string seconds_text(double seconds) {
 
 }  // namespace
 
+RunContext pair_context(const PairJob& job, const PairOutcome& outcome) {
+  return {job.left,
+          job.right,
+          outcome.width,
+          outcome.height,
+          job.conditions.Display_Resolution,
+          job.conditions.Ratio,
+          stereo_layout_name(job.layout),
+          job.swap};
+}
+
 std::string pair_key(const PairJob& job) { return key_of(job.frame, job.left, job.right); }
 
 PairStatus status_of(const PairOutcome& outcome) {
@@ -50,15 +61,7 @@ std::string json_result_line(const PairJob& job, const PairOutcome& outcome, dou
     line["inputs"] = {{"first", job.left}, {"second", job.right}};
     line["error"] = outcome.error;
   } else {
-    const RunContext run{job.left,
-                         job.right,
-                         outcome.width,
-                         outcome.height,
-                         job.conditions.Display_Resolution,
-                         job.conditions.Ratio,
-                         stereo_layout_name(job.layout),
-                         job.swap};
-    Json report = findings_json(outcome.findings, run);
+    Json report = findings_json(outcome.findings, pair_context(job, outcome));
     for (auto& field : report.items()) line[field.key()] = std::move(field.value());
     if (!planes) leave_out_gathered_fields(line);
   }

@@ -6,6 +6,7 @@
 
 #include "batch/pair_job.h"
 #include "quorvagpu/findings.h"
+#include "report/findings_json.h"
 
 namespace quorva {
 
@@ -23,6 +24,9 @@ struct ResultLine {
   std::string key;  // which pair: frame, first and second input
   PairStatus status = PairStatus::kFailed;
 };
+
+// What the findings do not know of a judged pair: its paths, its images' size and its conditions.
+RunContext pair_context(const PairJob& job, const PairOutcome& outcome);
 
 // The key of a job, as read_result_line gives it for the job's line.
 std::string pair_key(const PairJob& job);

@@ -36,6 +36,18 @@ bool make_folder(const std::string& path, std::string& error) {
   return failed(path, error);
 }
 
+// Keeps `record` in `records`, in the place of an earlier record of the same pair.
+void keep_record(std::vector<FrameRecord>& records, FrameRecord record) {
+  const auto same = std::find_if(records.begin(), records.end(), [&](const FrameRecord& r) {
+    return r.frame == record.frame && r.left == record.left && r.right == record.right;
+  });
+  if (same != records.end()) {
+    *same = std::move(record);
+  } else {
+    records.push_back(std::move(record));
+  }
+}
+
 bool exists(const std::string& path) {
   struct stat existing;
   return ::stat(path.c_str(), &existing) == 0;
@@ -58,14 +70,7 @@ bool read_records(const std::string& path, std::vector<FrameRecord>& records, Fi
       error = "'" + path + "' line " + std::to_string(number) + " is not a frame of a QUORVA report";
       return false;
     }
-    const auto same = std::find_if(records.begin(), records.end(), [&](const FrameRecord& r) {
-      return r.frame == record.frame && r.left == record.left && r.right == record.right;
-    });
-    if (same != records.end()) {
-      *same = std::move(record);
-    } else {
-      records.push_back(std::move(record));
-    }
+    keep_record(records, std::move(record));
   }
   return true;
 }
@@ -207,14 +212,7 @@ bool FilmReport::add(const FrameInput& input, std::string& error) {
     if ((!verdict.can_form || map_all_) && !draw_frame(input, found, verdict, record, error)) return false;
   }
   if (!append(records_fd_, record_line(record))) return failed(dir_ + "/" + kRecords, error);
-  const auto same = std::find_if(records_.begin(), records_.end(), [&](const FrameRecord& r) {
-    return r.frame == record.frame && r.left == record.left && r.right == record.right;
-  });
-  if (same != records_.end()) {
-    *same = std::move(record);
-  } else {
-    records_.push_back(std::move(record));
-  }
+  keep_record(records_, std::move(record));
   if (std::chrono::steady_clock::now() - page_written_ < std::chrono::seconds(1)) return true;
   return write_page(false, error);
 }

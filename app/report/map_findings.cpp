@@ -48,24 +48,17 @@ std::string one_decimal(double value) {
   return std::to_string(tenths / 10) + "." + std::to_string(std::labs(tenths % 10));
 }
 
-void add_colour(const Findings& f, std::vector<MapFinding>& found) {
+// The colour check's flagged regions, or its near misses.
+void add_colour(const Findings& f, bool near_misses, std::vector<MapFinding>& found) {
   const Geometry& g = f.geometry;
-  for (const ColourRegion& r : colour_regions(f.lumcolor, g.windowsize)) {
-    found.push_back({"colour",
-                     "colour +" + whole(r.max_mean_difference) + " ΔE",
+  const std::vector<ColourRegion> regions =
+      near_misses ? near_miss_regions(f.lumcolor, g.windowsize) : colour_regions(f.lumcolor, g.windowsize);
+  for (const ColourRegion& r : regions) {
+    const std::string amount = whole(r.max_mean_difference);
+    found.push_back({near_misses ? "colour-near-miss" : "colour",
+                     near_misses ? "colour " + amount + " ΔE, near the limit" : "colour +" + amount + " ΔE",
                      r.max_mean_difference,
-                     false,
-                     {in_user_frame(r.box, g.transposed)}});
-  }
-}
-
-void add_near_misses(const Findings& f, std::vector<MapFinding>& found) {
-  const Geometry& g = f.geometry;
-  for (const ColourRegion& r : near_miss_regions(f.lumcolor, g.windowsize)) {
-    found.push_back({"colour-near-miss",
-                     "colour " + whole(r.max_mean_difference) + " ΔE, near the limit",
-                     r.max_mean_difference,
-                     true,
+                     near_misses,
                      {in_user_frame(r.box, g.transposed)}});
   }
 }
@@ -139,10 +132,10 @@ void add_parallax(const ParallaxReport& p, std::vector<MapFinding>& found) {
 
 std::vector<MapFinding> check_findings(const Findings& findings, const ParallaxReport* parallax) {
   std::vector<MapFinding> found;
-  add_colour(findings, found);
+  add_colour(findings, false, found);
   add_contour(findings, found);
   if (parallax != nullptr && parallax->findings != nullptr) add_parallax(*parallax, found);
-  add_near_misses(findings, found);
+  add_colour(findings, true, found);
   return found;
 }
 
