@@ -74,10 +74,6 @@ class Canvas {
     const float* p = image + (static_cast<std::size_t>(py) * g_.clos + px) * 3;
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
   }
-  // Sets pixel (x, y) of view (column, 0).
-  void set(int column, int x, int y, const Colour& c) {
-    buffer_.setpixel(column * width_ + x, banner_ + y, c.data(), 3);
-  }
 
  private:
   const Geometry& g_;
@@ -281,20 +277,31 @@ OIIO::ImageBuf draw_findings_map(const MapContent& c) {
     text(buffer, top, size / 2, y - l.size / 3, l.words, l.size, kWhite, l.bold);
   }
 
+  // Both eyes' views are made in plain arrays and handed to the picture whole: pixel by pixel through the
+  // buffer costs seconds at film sizes.
   const LumColorFindings& l = f.lumcolor;
   const ParallaxFindings* matched = c.parallax ? c.parallax->findings : nullptr;
+  const std::size_t pixels = static_cast<std::size_t>(canvas.width()) * canvas.height();
+  std::vector<float> eyes[2] = {std::vector<float>(3 * pixels), std::vector<float>(3 * pixels)};
   for (int yy = 0; yy < canvas.height(); ++yy) {
     for (int x = 0; x < canvas.width(); ++x) {
-      const HeatColour h = heat_colour(centred_mean(canvas, l, g.windowsize, x, yy) / l.threshold);
-      canvas.set(0, x, yy, mix(dimmed(canvas.sample(c.first, x, yy)), h.rgb, h.opacity));
       const std::size_t i = static_cast<std::size_t>(yy) * canvas.width() + x;
-      if (matched && i < matched->kinds.size() && matched->kinds[i] == ParallaxPixel::kInterpolated) {
-        canvas.set(1, x, yy, unreliable_hatch(x, yy));
-      } else {
+      const HeatColour h = heat_colour(centred_mean(canvas, l, g.windowsize, x, yy) / l.threshold);
+      const Colour first = mix(dimmed(canvas.sample(c.first, x, yy)), h.rgb, h.opacity);
+      Colour second = unreliable_hatch(x, yy);
+      if (!matched || i >= matched->kinds.size() || matched->kinds[i] != ParallaxPixel::kInterpolated) {
         const Colour s = canvas.sample(c.second, x, yy);
-        canvas.set(1, x, yy, {0.1f + 0.75f * s[0], 0.1f + 0.75f * s[1], 0.1f + 0.75f * s[2]});
+        second = {0.1f + 0.75f * s[0], 0.1f + 0.75f * s[1], 0.1f + 0.75f * s[2]};
       }
+      std::copy(first.begin(), first.end(), eyes[0].begin() + static_cast<std::ptrdiff_t>(3 * i));
+      std::copy(second.begin(), second.end(), eyes[1].begin() + static_cast<std::ptrdiff_t>(3 * i));
     }
+  }
+  for (int column = 0; column < 2; ++column) {
+    OIIO::ROI view = canvas.view(column, 0);
+    view.chbegin = 0;
+    view.chend = 3;
+    buffer.set_pixels(view, OIIO::TypeDesc::FLOAT, eyes[column].data());
   }
   // Near misses first, so that findings lie over them; the second eye gets the outlines without tags.
   for (const bool near : {true, false}) {
