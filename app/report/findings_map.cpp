@@ -324,9 +324,34 @@ OIIO::ImageBuf draw_findings_map(const MapContent& c) {
   return std::move(buffer);
 }
 
+OIIO::ImageBuf thumbnail(const OIIO::ImageBuf& map, int width) {
+  const int w = map.spec().width;
+  const int h = map.spec().height;
+  const int block = std::max(1, (w + width - 1) / std::max(1, width));
+  const int tw = std::max(1, w / block);
+  const int th = std::max(1, h / block);
+  std::vector<float> whole(static_cast<std::size_t>(w) * h * 3);
+  map.get_pixels(OIIO::ROI(0, w, 0, h, 0, 1, 0, 3), OIIO::TypeDesc::FLOAT, whole.data());
+  std::vector<float> small(static_cast<std::size_t>(tw) * th * 3, 0.0f);
+  const float share = 1.0f / static_cast<float>(block * block);
+  for (int y = 0; y < th * block; ++y) {
+    for (int x = 0; x < tw * block; ++x) {
+      const float* from = &whole[(static_cast<std::size_t>(y) * w + x) * 3];
+      float* to = &small[(static_cast<std::size_t>(y / block) * tw + x / block) * 3];
+      for (int c = 0; c < 3; ++c) to[c] += share * from[c];
+    }
+  }
+  OIIO::ImageBuf out(OIIO::ImageSpec(tw, th, 3, OIIO::TypeDesc::FLOAT));
+  out.set_pixels(OIIO::ROI(0, tw, 0, th, 0, 1, 0, 3), OIIO::TypeDesc::FLOAT, small.data());
+  return out;
+}
+
 bool write_png(const OIIO::ImageBuf& map, const std::string& path, std::string& error) {
-  if (map.write(path, OIIO::TypeDesc::UINT8, "png")) return true;
-  error = map.geterror();
+  // A middling compression: the highest takes seconds at film sizes for a few percent.
+  OIIO::ImageBuf png(map);
+  png.specmod().attribute("png:compressionLevel", 3);
+  if (png.write(path, OIIO::TypeDesc::UINT8, "png")) return true;
+  error = png.geterror();
   return false;
 }
 

@@ -48,6 +48,10 @@ OIIO::ImageBuf draw_findings_map(const MapContent& content);
 // leaves readable, and no less than 11 pixels.
 int map_text_size(int width, int height);
 
+// The map made about `width` pixels wide, each of its pixels the mean of a block of the map's: a film
+// report's thumbnail.
+OIIO::ImageBuf thumbnail(const OIIO::ImageBuf& map, int width);
+
 // Writes the map as an 8-bit PNG file at `path`, whatever its name; `error` says why not.
 bool write_png(const OIIO::ImageBuf& map, const std::string& path, std::string& error);
 
