@@ -2,7 +2,7 @@
 // (shots of a few frames with a colour difference, a contour of one eye, or both, about one frame in
 // ten), so that the report of a long film can be opened and timed without judging it. The maps are drawn
 // from the findings by the program's own map module, over one generated textured pair.
-//   quorva_film_report_sample DIR [frames]
+//   quorva_film_report_sample DIR [frames]   (0 frames: the page of the report in DIR written anew)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   run.conditions = "synthetic judgements of 1920 x 1080 frames";
   quorva::FilmReport report;
   std::string error;
-  if (!report.open(argv[1], false, false, run, error)) {
+  if (!report.open(argv[1], frames == 0, false, run, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }

@@ -224,7 +224,10 @@ std::string film_report_page(const FilmRun& run, const std::vector<const FrameRe
   }
   html += "</ul>\n<h2>Frames</h2>\n" + filters(sorted);
   html +=
-      "<table id=\"frames\"><thead><tr><th data-key=\"frame\" data-type=\"number\">frame</th>"
+      "<table id=\"frames\"><colgroup><col class=\"narrow\"><col class=\"verdict\"><col><col "
+      "class=\"narrow\">"
+      "<col class=\"narrow\"><col class=\"narrow\"><col class=\"map\"><col></colgroup><thead><tr><th "
+      "data-key=\"frame\" data-type=\"number\">frame</th>"
       "<th data-key=\"verdict\">verdict</th><th>findings</th>"
       "<th data-key=\"colour\" data-type=\"number\">colour</th><th data-key=\"contour\" "
       "data-type=\"number\">contour</th>"

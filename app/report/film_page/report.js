@@ -13,7 +13,7 @@
     rows.forEach(function (row) {
       var visible = (verdict.value === "" || row.dataset.verdict === verdict.value) &&
           (finding.value === "" || (" " + row.dataset.findings + " ").indexOf(" " + finding.value + " ") >= 0);
-      row.hidden = !visible;
+      if (row.hidden === visible) row.hidden = !visible;
       if (visible) count += 1;
     });
     shown.textContent = count + " of " + rows.length + " frames shown";
@@ -42,5 +42,5 @@
   Array.prototype.forEach.call(table.tHead.rows[0].cells, function (header) {
     if (header.dataset.key) header.addEventListener("click", function () { sortBy(header); });
   });
-  filter();
+  shown.textContent = rows.length + " of " + rows.length + " frames shown";
 })();
