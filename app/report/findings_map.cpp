@@ -136,11 +136,16 @@ void draw_tags(OIIO::ImageBuf& buffer, const OIIO::ROI& view, const std::vector<
   std::vector<PixelRect> taken;
   for (const MapFinding& m : found) {
     if (m.near_miss || m.rects.empty() || m.label.empty()) continue;
+    // Beside the finding's topmost rectangle, where its outline is.
     const PixelRect b = bounds(m.rects);
+    const PixelRect top = *std::min_element(
+        m.rects.begin(), m.rects.end(),
+        [](const PixelRect& p, const PixelRect& q) { return p.y != q.y ? p.y < q.y : p.x < q.x; });
     const int w = text_width(m.label, size) + size;
     const int h = line_height(size);
-    const int x = std::clamp(view.xbegin + b.x, view.xbegin, std::max(view.xbegin, view.xend - w));
-    for (const int y : {view.ybegin + b.y - h - 1, view.ybegin + b.y + b.height + 1, view.ybegin + b.y + 2}) {
+    const int x = std::clamp(view.xbegin + top.x, view.xbegin, std::max(view.xbegin, view.xend - w));
+    for (const int y :
+         {view.ybegin + top.y - h - 1, view.ybegin + b.y + b.height + 1, view.ybegin + top.y + 2}) {
       const PixelRect tag{x, y, w, h};
       if (y < view.ybegin || y + h > view.yend || x + w > view.xend) continue;
       if (std::any_of(taken.begin(), taken.end(), [&](const PixelRect& t) { return overlaps(t, tag); }))
