@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "disparity_image_output.h"
 #include "pair_judge.h"
@@ -13,6 +14,8 @@
 #include "parallax_compensation.h"
 #include "quorvagpu/findings.h"
 #include "report/findings_report.h"
+#include "report/output_file.h"
+#include "report/output_paths.h"
 #include "run_parameters.h"
 #include "stereo_input.h"
 
@@ -28,8 +31,14 @@ int fail(const std::string& message, int status = kExitFailure) {
 // The text report as the judgement goes, and the compensated mode's matching before the checks.
 class SingleRunSteps : public JudgeSteps {
  public:
-  SingleRunSteps(RunParameters& parameters, int width, int height, Session& session, PairProgress& progress)
-      : parameters_(parameters), width_(width), height_(height), session_(session), progress_(progress) {}
+  SingleRunSteps(RunParameters& parameters, int width, int height, Session& session, PairProgress& progress,
+                 OutputFile& disparity)
+      : parameters_(parameters),
+        width_(width),
+        height_(height),
+        session_(session),
+        progress_(progress),
+        disparity_(disparity) {}
 
   void portrait(int clos, int rows) override { std::printf("clos: %d    rows: %d\n\n", clos, rows); }
 
@@ -47,7 +56,7 @@ class SingleRunSteps : public JudgeSteps {
       std::string error;
       if (!compensate_second_eye(first, second, landscape, settings, parallax_, error) ||
           (!parameters_.parallax.disparity_out.empty() &&
-           !write_disparity_image(parameters_.parallax.disparity_out, parallax_, error))) {
+           !write_disparity_image(disparity_, parallax_, error))) {
         return {kExitFailure, error};
       }
       print_parallax_findings(parallax_, settings, parameters_);
@@ -65,8 +74,20 @@ class SingleRunSteps : public JudgeSteps {
   int height_;
   Session& session_;
   PairProgress& progress_;
+  OutputFile& disparity_;
   ParallaxFindings parallax_;
 };
+
+// Every file the command line asks to write, as the user named it.
+std::vector<RequestedOutput> requested_outputs(const RunParameters& parameters) {
+  std::vector<RequestedOutput> outputs;
+  if (!parameters.json_path.empty()) outputs.push_back({"--json", parameters.json_path});
+  if (!parameters.map_path.empty()) outputs.push_back({"--map", parameters.map_path});
+  if (!parameters.parallax.disparity_out.empty()) {
+    outputs.push_back({"--disparity-out", parameters.parallax.disparity_out});
+  }
+  return outputs;
+}
 
 }  // namespace
 
@@ -78,12 +99,21 @@ int run_assessment(int argc, const char* const* argv) {
     parameters.help ? print_help() : print_version();
     return kExitInformation;
   }
+  std::string error;
+  if (parsed &&
+      !outputs_kept_apart(requested_outputs(parameters), {parameters.bmp1, parameters.bmp2}, error)) {
+    return fail(error, kExitUsage);
+  }
   // With --json or --map, the checks gather the findings for the report and the map.
   std::unique_ptr<FindingsReport> report;
   if (parsed && parameters.wants_findings()) {
     report = std::make_unique<FindingsReport>();
-    std::string error;
     if (!report->open(parameters, error)) return fail(error);
+  }
+  OutputFile disparity;
+  if (parsed && !parameters.parallax.disparity_out.empty() &&
+      !disparity.open(parameters.parallax.disparity_out, error)) {
+    return fail(error);
   }
   // The session chooses the device and prints what the library's exports print.
   auto session = std::make_unique<Session>(stdout);
@@ -104,7 +134,6 @@ int run_assessment(int argc, const char* const* argv) {
 
   ColourImage a;
   ColourImage b;
-  std::string error;
   if (!read_eye_images(parameters.bmp1, parameters.bmp2, parameters.layout, parameters.swap_eyes, a, b,
                        error)) {
     return fail(error);
@@ -112,7 +141,7 @@ int run_assessment(int argc, const char* const* argv) {
   const int width = a.width;
   const int height = a.height;
   PairProgress progress;
-  SingleRunSteps steps(parameters, width, height, *session, progress);
+  SingleRunSteps steps(parameters, width, height, *session, progress, disparity);
   Findings findings;
   const PairFault fault = judge_pair(*session, a, b, parameters, report != nullptr, steps, findings);
   progress.finish();

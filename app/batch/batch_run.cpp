@@ -1,9 +1,7 @@
 #include "batch/batch_run.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <future>
 #include <string>
 #include <unordered_map>
@@ -17,6 +15,7 @@
 #include "batch/result_file.h"
 #include "batch/stop_request.h"
 #include "pair_judge.h"
+#include "report/output_paths.h"
 
 namespace quorva {
 namespace {
@@ -42,6 +41,16 @@ void print_summary(const Tally& all, long skipped, long judged_now, double secon
   if (left_out > 0) std::fprintf(stderr, "stopped with %ld pairs left; --resume goes on\n", left_out);
 }
 
+// What a batch reads: the list, and every image or video its pairs name.
+std::vector<std::string> batch_inputs(const BatchOptions& options, const std::vector<PairJob>& jobs) {
+  std::vector<std::string> inputs{options.list};
+  for (const PairJob& job : jobs) {
+    inputs.push_back(job.left);
+    inputs.push_back(job.right);
+  }
+  return inputs;
+}
+
 }  // namespace
 
 int run_batch(int argc, const char* const* argv) {
@@ -55,6 +64,10 @@ int run_batch(int argc, const char* const* argv) {
   std::vector<PairJob> jobs;
   const JobsFault fault = collect_pair_jobs(options, jobs, error);
   if (fault != JobsFault::kNone) return fail(error, fault == JobsFault::kUsage ? kExitUsage : kExitFailure);
+  if (!options.out.empty() &&
+      !outputs_kept_apart({{"--out", options.out}}, batch_inputs(options, jobs), error)) {
+    return fail(error, kExitUsage);
+  }
 
   ResultFile output;
   std::vector<ResultLine> previous;
@@ -63,9 +76,8 @@ int run_batch(int argc, const char* const* argv) {
                                           : output.create(options.out, error);
   if (!opened) return fail(error, kExitFailure);
   if (!divert_standard_output()) return fail("cannot send messages to standard error", kExitFailure);
-  if (options.csv && output.empty() && !output.write(csv_header_line())) {
-    return fail("cannot write '" + options.out + "': " + std::strerror(errno), kExitFailure);
-  }
+  if (options.csv && output.empty() && !output.write_header(csv_header_line(), error))
+    return fail(error, kExitFailure);
 
   // Pairs whose lines are in the file already count as they were judged then.
   std::unordered_map<std::string, PairStatus> written;
@@ -117,16 +129,17 @@ int run_batch(int argc, const char* const* argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - pair_start).count();
     const std::string line = options.csv ? csv_result_line(job, outcome, seconds)
                                          : json_result_line(job, outcome, seconds, options.planes);
-    if (!output.write(line)) {
+    if (!output.write(line, error)) {
       progress.finish();
-      const std::string where = options.out.empty() ? "standard output" : "'" + options.out + "'";
-      return fail("cannot write to " + where + ": " + std::strerror(errno), kExitFailure);
+      return fail(error, kExitFailure);
     }
     tally.add(status_of(outcome));
     progress.update(static_cast<long>(judged + 1));
   }
   if (next.valid()) next.wait();
   progress.finish();
+  // A run stopped before its first pair was done leaves the earlier file as it was.
+  if ((judged > 0 || stop_requested() == 0) && !output.finish(error)) return fail(error, kExitFailure);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   print_summary(tally, skipped, static_cast<long>(judged), seconds, static_cast<long>(todo.size() - judged));
   if (stop_requested() != 0) return 128 + stop_requested();
