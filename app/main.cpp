@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -22,6 +23,9 @@ int after_standard_output(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file that may grow no more (`ulimit -f`) fails the write that reaches the limit, with a message,
+  // instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Memory the estimate did not foresee still ends in a message, never in an abort.
   try {
     // A batch writes its result lines itself and reports a failed one; its standard output is standard error.
