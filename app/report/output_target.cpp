@@ -47,7 +47,11 @@ bool follow_links(std::string path, std::string& end, int& error_number) {
       error_number = errno;
       return false;
     }
-    path = target[0] == '/' ? target : folder_of(path) + "/" + target;
+    if (target[0] == '/') {
+      path = target;
+    } else {
+      path = folder_of(path).append("/").append(target);
+    }
   }
   error_number = ELOOP;
   return false;
