@@ -165,7 +165,8 @@ TEST_F(BatchTest, ListAndSequencePairsAreJudgedAsEachPairAlone) {
   ASSERT_NE(listed[2], alone[2]) << "the list's own viewing conditions must show";
 
   // The same pairs as frames that hold both eyes: side by side, and over-under with the right eye on top;
-  // and as videos, two (one for each eye) and one side by side.
+  // and as videos, two (one for each eye) and one side by side, in each lossless codec and container that
+  // films are delivered in.
   std::vector<RgbImage> left_frames, right_frames, side_by_side;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const std::string number = std::to_string(7 + i);
@@ -181,6 +182,12 @@ TEST_F(BatchTest, ListAndSequencePairsAreJudgedAsEachPairAlone) {
   test::write_video(left_video, left_frames);
   test::write_video(right_video, right_frames);
   test::write_video(stereo_video, side_by_side);
+  const std::string matroska = files_.file("stereo.mkv");
+  const std::string avi = files_.file("stereo.avi");
+  const std::string mxf = files_.file("stereo.mxf");
+  test::write_video(matroska, side_by_side, {"-c:v", "ffv1"});
+  test::write_video(avi, side_by_side, {"-c:v", "ffv1"});
+  test::write_video(mxf, side_by_side, {"-c:v", "jpeg2000", "-pred", "1"});
   const std::vector<std::string> no_second(pairs.size());
   std::vector<std::string> side_by_side_files, over_under_files;
   for (int frame = 7; frame < 11; ++frame) {
@@ -240,6 +247,30 @@ TEST_F(BatchTest, ListAndSequencePairsAreJudgedAsEachPairAlone) {
        no_second,
        "sbs",
        false},
+      {"FFV1 in Matroska",
+       {"--stereo", matroska, "--layout", "sbs"},
+       0,
+       alone,
+       std::vector<std::string>(pairs.size(), matroska),
+       no_second,
+       "sbs",
+       false},
+      {"FFV1 in AVI",
+       {"--stereo", avi, "--layout", "sbs"},
+       0,
+       alone,
+       std::vector<std::string>(pairs.size(), avi),
+       no_second,
+       "sbs",
+       false},
+      {"lossless JPEG 2000 in MXF",
+       {"--stereo", mxf, "--layout", "sbs"},
+       0,
+       alone,
+       std::vector<std::string>(pairs.size(), mxf),
+       no_second,
+       "sbs",
+       false},
   };
   for (const Form& form : forms) {
     std::vector<std::string> arguments = form.arguments;
@@ -260,6 +291,44 @@ TEST_F(BatchTest, ListAndSequencePairsAreJudgedAsEachPairAlone) {
       EXPECT_EQ(inputs["height"], kHeight) << form.name;
     }
     EXPECT_NE(r.err.find("4 pairs: 2 can form, 2 can NOT form, 0 failed"), std::string::npos) << r.err;
+  }
+}
+
+// Lossy video as cameras and editors deliver it: H.264 in 4:2:0 YUV, converted to RGB with vector code that
+// writes past the end of a row when sixteen divides the width (here 1416 = 2 x 708), and MPEG-2 in MXF.
+// Every frame is read and judged; the second eye's colour cast settles each verdict in the colour check.
+TEST_F(BatchTest, LossyVideosOfAWidthSixteenDividesAreReadFrameByFrame) {
+  constexpr int kEyeWidth = 708;
+  constexpr int kEyeHeight = 500;
+  constexpr int kFrames = 10;
+  std::vector<RgbImage> frames;
+  for (int i = 0; i < kFrames; ++i) {
+    const RgbImage eye = test::soft_scene(kEyeWidth, kEyeHeight, i);
+    RgbImage cast = eye;
+    for (int y = 100; y < 400; ++y) {
+      for (int x = 100; x < 600; ++x) cast.at(x, y)[2] = 255;
+    }
+    frames.push_back(both_eyes(eye, cast, true));
+  }
+  const std::vector<std::string> h264{"-c:v", "libx264", "-crf", "16", "-pix_fmt", "yuv420p"};
+  const struct {
+    const char* name;
+    std::vector<std::string> encoding;
+  } videos[] = {{"sbs.mp4", h264}, {"sbs.mov", h264}, {"sbs.mxf", {"-c:v", "mpeg2video", "-q:v", "2"}}};
+  for (const auto& video : videos) {
+    const std::string path = files_.file(video.name);
+    test::write_video(path, frames, video.encoding);
+    const test::ProgramRun r = run({"--stereo", path, "--layout", "sbs", "-d", kResolution});
+    EXPECT_EQ(r.exit_status, 0) << video.name << r.err;
+    const std::vector<json> lines = json_lines(r.out);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kFrames)) << video.name << r.out << r.err;
+    for (int i = 0; i < kFrames; ++i) {
+      EXPECT_EQ(lines[i]["frame"], i) << video.name;
+      EXPECT_EQ(lines[i]["inputs"]["width"], kEyeWidth) << video.name;
+      EXPECT_EQ(lines[i]["inputs"]["height"], kEyeHeight) << video.name;
+      EXPECT_EQ(lines[i].value("verdict", lines[i].value("error", "")), "can NOT form") << video.name;
+      EXPECT_GT(lines[i]["lumcolor"].value("count", 0), 0) << video.name << " frame " << i;
+    }
   }
 }
 
