@@ -435,10 +435,10 @@ std::string without_seconds(const std::string& text, bool csv) {
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     std::string line = text.substr(start, end - start);
-    if (csv) {
-      const std::size_t error_comma = line.rfind(',');
-      const std::size_t seconds_comma = line.rfind(',', error_comma - 1);
-      line.erase(seconds_comma, error_comma - seconds_comma);
+    if (csv) {  // the seventh field (no path here holds a comma)
+      std::size_t seconds_comma = 0;
+      for (int i = 0; i < 6; ++i) seconds_comma = line.find(',', seconds_comma) + 1;
+      line.erase(seconds_comma, line.find(',', seconds_comma) - seconds_comma);
     } else {
       json object = json::parse(line);
       object.erase("seconds");
@@ -489,9 +489,34 @@ TEST_F(BatchTest, ResumingAnInterruptedRunGivesTheOutputOfAnUninterruptedOne) {
     EXPECT_EQ(without_seconds(slurp(cut_path), csv), whole);
     EXPECT_NE(resumed.err.find("6 pairs: 3 can form, 2 can NOT form, 1 failed"), std::string::npos)
         << resumed.err;
-    EXPECT_NE(resumed.err.find(csv ? "; 2 already in the output" : "; 3 already in the output"),
-              std::string::npos)
-        << resumed.err;
+    EXPECT_NE(resumed.err.find("; 2 already in the output"), std::string::npos)
+        << "the failed pair is judged again: " << resumed.err;
+
+    // Other viewing conditions than the file's are refused, naming both, and the file is left as it was.
+    std::vector<std::string> other_conditions = arguments;
+    other_conditions.insert(other_conditions.end(),
+                            {"-d", "640", "-r", "1.5", "--out", cut_path, "--resume"});
+    const test::ProgramRun mixed = run(other_conditions);
+    EXPECT_EQ(mixed.exit_status, 2);
+    EXPECT_EQ(mixed.err,
+              "QUORVA: '" + cut_path +
+                  "' holds frame 1 judged with -s 2 -l 160 -d 320 -r 1, and this run judges it with "
+                  "-s 2 -l 160 -d 640 -r 1.5; nothing was added to it (resume with the same viewing "
+                  "conditions, or write to another file)\n");
+    EXPECT_EQ(without_seconds(slurp(cut_path), csv), whole);
+
+    // Once the missing image is there, resuming judges the pair that failed, and only that one; its line
+    // takes the place of the error's.
+    image("R.3.bmp", scene);
+    const test::ProgramRun retried = run_into(whole_path, true);
+    EXPECT_EQ(retried.exit_status, 0) << retried.err;
+    EXPECT_NE(retried.err.find("6 pairs: 4 can form, 2 can NOT form, 0 failed; "), std::string::npos)
+        << retried.err;
+    EXPECT_NE(retried.err.find("; 5 already in the output"), std::string::npos) << retried.err;
+    const std::string after = slurp(whole_path);
+    EXPECT_EQ(count_lines(after), csv ? 7u : 6u) << after;
+    EXPECT_EQ(after.find("No such file"), std::string::npos) << after;
+    std::remove(files_.file("R.3.bmp").c_str());
   }
 }
 

@@ -42,6 +42,21 @@ void print_summary(const Tally& all, long skipped, long judged_now, double secon
   if (left_out > 0) std::fprintf(stderr, "stopped with %ld pairs left; --resume goes on\n", left_out);
 }
 
+// False, with `error` naming both, when the line of a judged pair states other viewing conditions than the
+// ones this run judges that pair under (`conditions`, by pair): a resumed file must not mix conditions.
+bool same_conditions(const ResultLine& line,
+                     const std::unordered_map<std::string, LineConditions>& conditions,
+                     const std::string& path, std::string& error) {
+  const auto job = conditions.find(line.key);
+  if (line.status == PairStatus::kFailed || job == conditions.end() || job->second == line.conditions) {
+    return true;
+  }
+  error = "'" + path + "' holds frame " + std::to_string(line.frame) + " judged with " +
+          conditions_text(line.conditions) + ", and this run judges it with " + conditions_text(job->second) +
+          "; nothing was added to it (resume with the same viewing conditions, or write to another file)";
+  return false;
+}
+
 }  // namespace
 
 int run_batch(int argc, const char* const* argv) {
@@ -58,10 +73,17 @@ int run_batch(int argc, const char* const* argv) {
 
   ResultFile output;
   std::vector<ResultLine> previous;
+  std::unordered_map<std::string, LineConditions> job_conditions;
+  for (const PairJob& job : jobs) job_conditions.emplace(pair_key(job), line_conditions(job.conditions));
+  bool conditions_differ = false;
+  auto check = [&](const ResultLine& line, std::string& why) {
+    conditions_differ = !same_conditions(line, job_conditions, options.out, why);
+    return !conditions_differ;
+  };
   const bool opened = options.out.empty() ? output.open_standard_output(error)
-                      : options.resume    ? output.resume(options.out, options.csv, previous, error)
+                      : options.resume    ? output.resume(options.out, options.csv, check, previous, error)
                                           : output.create(options.out, error);
-  if (!opened) return fail(error, kExitFailure);
+  if (!opened) return fail(error, conditions_differ ? kExitUsage : kExitFailure);
   if (!divert_standard_output()) return fail("cannot send messages to standard error", kExitFailure);
   if (options.csv && output.empty() && !output.write(csv_header_line())) {
     return fail("cannot write '" + options.out + "': " + std::strerror(errno), kExitFailure);

@@ -34,8 +34,8 @@ bool ResultFile::create(const std::string& path, std::string& error) {
   return fd_ >= 0;
 }
 
-bool ResultFile::resume(const std::string& path, bool csv, std::vector<ResultLine>& previous,
-                        std::string& error) {
+bool ResultFile::resume(const std::string& path, bool csv, const LineCheck& check,
+                        std::vector<ResultLine>& previous, std::string& error) {
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     error = "cannot write '" + path + "': " + std::strerror(errno);
@@ -43,17 +43,31 @@ bool ResultFile::resume(const std::string& path, bool csv, std::vector<ResultLin
   }
   std::ifstream file(path, std::ios::binary);
   std::string line;
-  off_t whole = 0;  // bytes of the file in whole lines
+  off_t whole = 0;   // bytes of the file in whole lines
+  std::string kept;  // the whole lines but failed pairs', which are judged again
   for (long number = 1; std::getline(file, line) && !file.eof(); ++number) {
     whole += static_cast<off_t>(line.size()) + 1;
     ResultLine result;
-    if (csv && number == 1 && line + '\n' == csv_header_line()) continue;
+    if (csv && number == 1 && line + '\n' == csv_header_line()) {
+      kept += line + '\n';
+      continue;
+    }
     if (!read_result_line(line, csv, result)) {
       error = "'" + path + "' line " + std::to_string(number) + " is not a " + (csv ? "CSV" : "JSON") +
               " result line of QUORVA; nothing was added to it";
       return false;
     }
+    if (!check(result, error)) return false;
+    if (result.status == PairStatus::kFailed) continue;
+    kept += line + '\n';
     previous.push_back(result);
+  }
+  if (static_cast<off_t>(kept.size()) < whole) {
+    whole = static_cast<off_t>(kept.size());
+    if (pwrite(fd_, kept.data(), kept.size(), 0) != whole) {
+      error = "cannot write '" + path + "': " + std::strerror(errno);
+      return false;
+    }
   }
   empty_ = whole == 0;
   if (ftruncate(fd_, whole) != 0 || lseek(fd_, whole, SEEK_SET) < 0) {
