@@ -93,8 +93,8 @@ JobsFault video_jobs(const BatchOptions& options, std::vector<PairJob>& jobs, st
   if (options.frames.empty()) {
     range = {0, frames - 1};
   } else if (range.first >= frames) {
-    error = "--frames " + options.frames + (stereo ? ": the video ends" : ": the videos end") + " with frame " +
-            std::to_string(frames - 1);
+    error = "--frames " + options.frames + (stereo ? ": the video ends" : ": the videos end") +
+            " with frame " + std::to_string(frames - 1);
     return JobsFault::kInput;
   } else {
     end_range_at(frames - 1, range);
