@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -520,7 +522,7 @@ TEST_F(BatchTest, ResumingAnInterruptedRunGivesTheOutputOfAnUninterruptedOne) {
   }
 }
 
-TEST_F(BatchTest, CtrlCStopsAfterThePairAtHandAndResumeCompletesTheRun) {
+TEST_F(BatchTest, CtrlCLeavesWholeLinesAndResumeCompletesTheRun) {
   const RgbImage scene = test::soft_scene(kWidth, kHeight, 0);
   const auto [left, right] = sequences(std::vector<std::pair<RgbImage, RgbImage>>(5, {scene, scene}), 1);
   const std::vector<std::string> arguments{"--left",   left,  "--right", right,
@@ -547,6 +549,77 @@ TEST_F(BatchTest, CtrlCStopsAfterThePairAtHandAndResumeCompletesTheRun) {
   EXPECT_NE(slurp(files_.file("stderr")).find("pairs left; --resume goes on"), std::string::npos);
   EXPECT_EQ(run_into(stopped_path, true).exit_status, 0);
   EXPECT_EQ(without_seconds(slurp(stopped_path), false), whole);
+}
+
+// A pair that passes both checks at all 1849 sampling offsets of -s 43 takes minutes; a termination signal
+// ends it at the checks' next kernel launch, in the single run and in every batch form, and leaves whole
+// lines only: the pairs judged before it, never the one it cut short.
+TEST_F(BatchTest, ATerminationSignalStopsThePairInProgressAtItsNextLaunch) {
+  const RgbImage scene = test::soft_scene(640, 480, 0);
+  RgbImage cast = scene;
+  for (int y = 100; y < 400; ++y) {
+    for (int x = 100; x < 500; ++x) cast.at(x, y)[2] = 255;
+  }
+  const std::string slow = image("slow.bmp", scene);
+  const std::string quick = image("quick.bmp", cast);  // with `slow`, judged at once by the colour check
+  const std::string list_text =
+      slow + "," + quick + "\n" + slow + "," + slow + "\n" + slow + "," + slow + "\n";
+  test::write_file(files_.file("list.csv"), std::vector<std::uint8_t>(list_text.begin(), list_text.end()));
+  sequences({{scene, cast}, {scene, scene}, {scene, scene}}, 1);
+  const std::string video = files_.file("film.mov");
+  test::write_video(video, {both_eyes(scene, cast, true), both_eyes(scene, scene, true)});
+  const std::string out = files_.file("out.jsonl");
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    int signal;
+    const char* says;
+  } forms[] = {
+      {"one pair",
+       {slow, slow, "--json", files_.file("report.json")},
+       SIGTERM,
+       "QUORVA: stopped by SIGTERM; no verdict\n"},
+      {"a list",
+       {"--batch", files_.file("list.csv"), "--out", out},
+       SIGINT,
+       "stopped by Ctrl-C (SIGINT) with 2 pairs left; --resume goes on\n"},
+      {"sequences",
+       {"--left", files_.file("L.%d.bmp"), "--right", files_.file("R.%d.bmp"), "--frames", "1-3", "--out",
+        out},
+       SIGHUP,
+       "stopped by SIGHUP with 2 pairs left; --resume goes on\n"},
+      {"a side-by-side video",
+       {"--stereo", video, "--layout", "sbs", "--out", out},
+       SIGTERM,
+       "stopped by SIGTERM with 1 pairs left; --resume goes on\n"},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.name);
+    std::remove(out.c_str());
+    std::vector<std::string> arguments = form.arguments;
+    arguments.insert(arguments.end(), {"-s", "43"});
+    const bool batch = arguments[0].rfind("--", 0) == 0;
+    const int pid = test::start_quorva(arguments, work_.path(), files_.file("stdout"), files_.file("stderr"));
+    if (batch) {
+      while (count_lines(slurp(out)) < 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // well into the slow pair's offsets
+    kill(pid, form.signal);
+    ASSERT_EQ(test::wait_for_exit_within(pid, 60), 128 + form.signal) << slurp(files_.file("stderr"));
+    const std::string err = slurp(files_.file("stderr"));
+    const std::size_t says = std::strlen(form.says);
+    EXPECT_TRUE(err.size() >= says && err.compare(err.size() - says, says, form.says) == 0) << err;
+    if (batch) {
+      const std::vector<json> lines = json_lines(slurp(out));
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0]["verdict"], "can NOT form");
+    } else {
+      const std::string printed = slurp(files_.file("stdout"));
+      EXPECT_EQ(printed.back(), '\n');
+      EXPECT_EQ(printed.find("QUORVA Result"), std::string::npos) << printed;
+      EXPECT_FALSE(std::ifstream(files_.file("report.json")).good()) << "no report of a pair not judged";
+    }
+  }
 }
 
 TEST_F(BatchTest, ProgressShowsOnATerminalOnly) {

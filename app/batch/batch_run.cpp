@@ -15,8 +15,8 @@
 #include "batch/pair_jobs.h"
 #include "batch/pair_reader.h"
 #include "batch/result_file.h"
-#include "batch/stop_request.h"
 #include "pair_judge.h"
+#include "stop_request.h"
 
 namespace quorva {
 namespace {
@@ -39,7 +39,8 @@ void print_summary(const Tally& all, long skipped, long judged_now, double secon
   if (judged_now > 0) std::fprintf(stderr, "; %.2f s a pair", seconds / static_cast<double>(judged_now));
   if (skipped > 0) std::fprintf(stderr, "; %ld already in the output", skipped);
   std::fprintf(stderr, "\n");
-  if (left_out > 0) std::fprintf(stderr, "stopped with %ld pairs left; --resume goes on\n", left_out);
+  if (left_out > 0)
+    std::fprintf(stderr, "%s with %ld pairs left; --resume goes on\n", stop_reason(), left_out);
 }
 
 // False, with `error` naming both, when the line of a judged pair states other viewing conditions than the
@@ -60,6 +61,7 @@ bool same_conditions(const ResultLine& line,
 }  // namespace
 
 int run_batch(int argc, const char* const* argv) {
+  catch_stop_requests();
   BatchOptions options;
   std::string error;
   if (!parse_batch_command_line(argc, argv, options, error)) {
@@ -107,8 +109,8 @@ int run_batch(int argc, const char* const* argv) {
   // One session for the run: the device is chosen once, and the workspace is kept while the geometry stays.
   Session session;
   if (!session.status().ok) return fail(session.status().message, kExitFailure);
+  session.set_stop_flag(stop_flag());
   JudgeSteps steps;
-  catch_stop_requests();
   BatchProgress progress(static_cast<long>(todo.size()));
   progress.update(0);
 
@@ -135,6 +137,8 @@ int run_batch(int argc, const char* const* argv) {
           judge_pair(session, pair.left, pair.right, job.conditions, options.planes, steps, outcome.findings)
               .message;
     }
+    // A pair the stop cut short gets no line; --resume judges it.
+    if (!outcome.error.empty() && stop_requested() != 0) break;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - pair_start).count();
     const std::string line = options.csv ? csv_result_line(job, outcome, seconds)
@@ -151,7 +155,7 @@ int run_batch(int argc, const char* const* argv) {
   progress.finish();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   print_summary(tally, skipped, static_cast<long>(judged), seconds, static_cast<long>(todo.size() - judged));
-  if (stop_requested() != 0) return 128 + stop_requested();
+  if (stop_requested() != 0) return stopped_exit_status();
   return tally.of(PairStatus::kFailed) > 0 ? kExitFailure : kExitVerdict;
 }
 
