@@ -37,7 +37,7 @@ namespace {
 
 Status failure(std::string message) { return {false, std::move(message)}; }
 
-const Status kStopped{false, "stopped on request", true};
+Status stopped_on_request() { return {false, "stopped on request", true}; }
 
 std::string size_text(int clos, int rows) { return std::to_string(clos) + " x " + std::to_string(rows); }
 
@@ -130,10 +130,10 @@ Status Session::prepare(int clos, int rows, const WindowGeometry& window, Geomet
 
 Status Session::assess(const ImagePair& pair, const WindowGeometry& window, const CheckOptions& options,
                        Findings& findings) {
-  if (state_->stoppable.stopped()) return kStopped;
+  if (state_->stoppable.stopped()) return stopped_on_request();
   const Status status = run_checks(pair, window, options, findings);
   // A launch the flag refused looks like a device's failure to the checks.
-  return !status.ok && state_->stoppable.stopped() ? kStopped : status;
+  return !status.ok && state_->stoppable.stopped() ? stopped_on_request() : status;
 }
 
 Status Session::run_checks(const ImagePair& pair, const WindowGeometry& window, const CheckOptions& options,
