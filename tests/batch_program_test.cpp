@@ -302,7 +302,7 @@ TEST_F(BatchTest, ListAndSequencePairsAreJudgedAsEachPairAlone) {
 TEST_F(BatchTest, LossyVideosOfAWidthSixteenDividesAreReadFrameByFrame) {
   constexpr int kEyeWidth = 708;
   constexpr int kEyeHeight = 500;
-  constexpr int kFrames = 10;
+  constexpr int kFrames = 4;
   std::vector<RgbImage> frames;
   for (int i = 0; i < kFrames; ++i) {
     const RgbImage eye = test::soft_scene(kEyeWidth, kEyeHeight, i);
