@@ -18,6 +18,7 @@
 #include "report/output_paths.h"
 #include "run_parameters.h"
 #include "stereo_input.h"
+#include "stop_request.h"
 
 namespace quorva {
 namespace {
@@ -89,9 +90,17 @@ std::vector<RequestedOutput> requested_outputs(const RunParameters& parameters) 
   return outputs;
 }
 
+// Ends a run that a termination signal stopped: no verdict, whole lines only.
+int stopped() {
+  std::fflush(stdout);
+  std::fprintf(stderr, "QUORVA: %s; no verdict\n", stop_reason());
+  return stopped_exit_status();
+}
+
 }  // namespace
 
 int run_assessment(int argc, const char* const* argv) {
+  catch_stop_requests();
   RunParameters parameters;
   std::string usage_error;
   const bool parsed = parse_command_line(argc, argv, parameters, &usage_error);
@@ -118,6 +127,7 @@ int run_assessment(int argc, const char* const* argv) {
   // The session chooses the device and prints what the library's exports print.
   auto session = std::make_unique<Session>(stdout);
   if (!session->status().ok) return kExitFailure;
+  session->set_stop_flag(stop_flag());
   if (!parsed) {
     if (!usage_error.empty()) fail(usage_error);
     print_usage();
@@ -136,8 +146,9 @@ int run_assessment(int argc, const char* const* argv) {
   ColourImage b;
   if (!read_eye_images(parameters.bmp1, parameters.bmp2, parameters.layout, parameters.swap_eyes, a, b,
                        error)) {
-    return fail(error);
+    return stop_requested() != 0 ? stopped() : fail(error);
   }
+  if (stop_requested() != 0) return stopped();
   const int width = a.width;
   const int height = a.height;
   PairProgress progress;
@@ -145,7 +156,7 @@ int run_assessment(int argc, const char* const* argv) {
   Findings findings;
   const PairFault fault = judge_pair(*session, a, b, parameters, report != nullptr, steps, findings);
   progress.finish();
-  if (!fault.ok()) return fail(fault.message, fault.status);
+  if (!fault.ok()) return stop_requested() != 0 ? stopped() : fail(fault.message, fault.status);
   if (!findings.can_form() || parallax_fails(steps.parallax())) {
     std::printf("\n\nQUORVA Result: \n The two input images can NOT form a comfortable single vision.\n\n");
   } else {

@@ -5,6 +5,7 @@
 // are added in place, so that the file can be followed and --resume goes on after any interruption.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,14 @@ class ResultFile {
   bool open_standard_output(std::string& error);
   // A new file at `path`, replacing what is there when the run ends.
   bool create(const std::string& path, std::string& error);
-  // Opens the file to add to it: reads the lines already there into `previous` and cuts off a last line
-  // that an interruption left unfinished. A file that does not exist is created. Fails on a line that is
-  // not a result line of this format, and then leaves the file as it was.
-  bool resume(const std::string& path, bool csv, std::vector<ResultLine>& previous, std::string& error);
+  // Checks a line already in the file; false, with `error` saying why, refuses to add to the file.
+  using LineCheck = std::function<bool(const ResultLine& line, std::string& error)>;
+  // Opens the file to add to it: reads the lines of judged pairs already there into `previous`, removes the
+  // lines of pairs that failed (they are judged again; the file is then put in place anew without them) and
+  // cuts off a last line that an interruption left unfinished. A file that does not exist is created. Fails,
+  // leaving the file as it was, on a line that is not a result line of this format or that `check` refuses.
+  bool resume(const std::string& path, bool csv, const LineCheck& check, std::vector<ResultLine>& previous,
+              std::string& error);
   bool empty() const { return empty_; }
 
   // The CSV header, in a file that is empty.

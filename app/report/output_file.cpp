@@ -20,6 +20,16 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
+// The file that replaces another keeps its permissions and, where the system allows, its owner.
+void take_permissions(int fd, const OutputTarget& target) {
+  if (!target.exists) {
+    ::fchmod(fd, new_file_mode());
+    return;
+  }
+  ::fchmod(fd, target.mode & 07777);
+  if (::fchown(fd, target.owner, target.group) != 0) ::fchmod(fd, target.mode & 0777);
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() {
@@ -55,13 +65,7 @@ bool OutputFile::open(const std::string& path, std::string& error) {
   if (target_.kind != TargetKind::kFile) return true;
   fd_ = create_temporary_file(folder_of(target_.path), name_of(target_.path), temporary_);
   if (fd_ < 0) return failed(error, errno);
-  // The file that replaces another keeps its permissions and, where the system allows, its owner.
-  if (target_.exists) {
-    ::fchmod(fd_, target_.mode & 07777);
-    if (::fchown(fd_, target_.owner, target_.group) != 0) ::fchmod(fd_, target_.mode & 0777);
-  } else {
-    ::fchmod(fd_, new_file_mode());
-  }
+  take_permissions(fd_, target_);
   return true;
 }
 
@@ -79,6 +83,16 @@ bool OutputFile::cut_to(off_t size, std::string& error) {
   if (::ftruncate(fd_, size) != 0) return failed(error, errno);
   written_ = size;
   return true;
+}
+
+bool OutputFile::rewrite(std::string_view bytes, std::string& error) {
+  const int fd = create_temporary_file(folder_of(target_.path), name_of(target_.path), temporary_);
+  if (fd < 0) return failed(error, errno);
+  take_permissions(fd, target_);
+  ::close(fd_);
+  fd_ = fd;
+  written_ = 0;
+  return write(bytes, error) && place(error);
 }
 
 bool OutputFile::write(std::string_view bytes, std::string& error) {

@@ -8,7 +8,7 @@
 // - "-", or the file standard output already is, is written through standard output;
 // - a file that grows while the program works (a batch's results) is put in place once it holds its first
 //   piece, and grows in place from then on, so that it can be followed;
-// - adding to a file (a batch's --resume) writes in place;
+// - adding to a file (a batch's --resume) writes in place; taking lines out of it writes it anew;
 // - a file is written in whole pieces: a piece that cannot be written whole is cut off again.
 // Opening happens before the analysis starts, so that a path that cannot be written is found at once.
 #pragma once
@@ -41,6 +41,9 @@ class OutputFile {
   const std::string& target_path() const { return target_.path; }
   // Cuts what the file held to its first `size` bytes: a line an interruption left unfinished.
   bool cut_to(off_t size, std::string& error);
+  // Replaces what the file held by `bytes`, put in place whole as a new file is; what is added after goes
+  // into it there.
+  bool rewrite(std::string_view bytes, std::string& error);
 
   // Writes `bytes` whole, or fails; a file is then cut back to what it held before.
   bool write(std::string_view bytes, std::string& error);
