@@ -273,6 +273,16 @@ TEST_F(ParallaxReportTest, ACompensatedRunJudgesTheCompensatedPairAndAddsItsFiel
   expect_scale(map_, 160, top + 120, 160, 120, settings_of(report_["parallax"]));
 }
 
+// A pair barely larger than one window: the legend's text does not fit its picture, and text that falls
+// wholly outside its area once aborted OpenImageIO's drawing. The map is drawn with what fits.
+TEST_F(ParallaxReportTest, ATinyCompensatedPairStillGetsItsMap) {
+  const ProgramRun r =
+      run_reported(test::make_stereo_scene(40, 30, {{0, 0, 0, 0, 2, 0, 51}}), {"--parallax", "compensate"});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(map_.width, 2 * 40);
+  EXPECT_GT(map_.height, test::banner_rows(map_) + 2 * 30) << "the parallax view lies below the eyes";
+}
+
 struct SceneCase {
   const char* name;
   test::StereoScene (*scene)();

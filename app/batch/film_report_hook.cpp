@@ -38,13 +38,13 @@ bool open_film_report(const BatchOptions& options, int argc, const char* const* 
 
 void report_results(const FilmReport& report, std::unordered_map<std::string, PairStatus>& written) {
   for (const FrameRecord& r : report.records()) {
+    // A pair that failed is judged again, as a result file's failed lines are.
+    if (r.failed()) continue;
     PairJob job;
     job.frame = r.frame;
     job.left = r.left;
     job.right = r.right;
-    written.emplace(pair_key(job), r.failed()     ? PairStatus::kFailed
-                                   : r.can_form() ? PairStatus::kCanForm
-                                                  : PairStatus::kCannotForm);
+    written.emplace(pair_key(job), r.can_form() ? PairStatus::kCanForm : PairStatus::kCannotForm);
   }
 }
 

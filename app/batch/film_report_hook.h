@@ -17,7 +17,8 @@ namespace quorva {
 bool open_film_report(const BatchOptions& options, int argc, const char* const* argv, FilmReport& report,
                       std::string& error);
 
-// Adds the report's pairs, by their key (pair_key), with their verdicts.
+// Adds the report's judged pairs, by their key (pair_key), with their verdicts; failed pairs are left to be
+// judged again.
 void report_results(const FilmReport& report, std::unordered_map<std::string, PairStatus>& written);
 
 // Hands a judged pair to the report; `pair` holds the eyes as the checks took them.

@@ -1,6 +1,5 @@
 #include "report/film_report.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <fstream>
 #include <utility>
 
+#include "report/film_report_paths.h"
 #include "report/map_module.h"
 #include "report/output_file.h"
 #include "report/verdict_summary.h"
@@ -18,9 +18,6 @@
 namespace quorva {
 namespace {
 
-constexpr const char* kRecords = "frames.jsonl";
-constexpr const char* kFrames = "frames";
-constexpr const char* kPage = "index.html";
 constexpr int kThumbnailWidth = 480;
 
 bool failed(const std::string& path, std::string& error) {
@@ -54,12 +51,15 @@ bool exists(const std::string& path) {
 }
 
 // The records of a report's frames.jsonl, a later record of a pair taking the place of an earlier one; a
-// last line that an interruption cut short is dropped. False with `error` on a line that is no record.
-bool read_records(const std::string& path, std::vector<FrameRecord>& records, FilmRun& run,
+// last line that an interruption cut short is dropped, and `whole` is the length of the lines before it.
+// False with `error` on a line that is no record.
+bool read_records(const std::string& path, std::vector<FrameRecord>& records, FilmRun& run, off_t& whole,
                   std::string& error) {
   std::ifstream file(path, std::ios::binary);
   std::string line;
+  whole = 0;
   for (long number = 1; std::getline(file, line) && !file.eof(); ++number) {
+    whole += static_cast<off_t>(line.size()) + 1;
     const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_object() && j.contains("started") && j["started"].is_string()) {
       (number == 1 ? run.started : run.resumed.emplace_back()) = j["started"].get<std::string>();
@@ -84,16 +84,6 @@ bool written_by_us(const std::string& path) {
   return head.find("<meta name=\"generator\" content=\"QUORVA") != std::string::npos;
 }
 
-bool append(int fd, const std::string& line) {
-  for (std::size_t done = 0; done < line.size();) {
-    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string utc_now() {
@@ -105,25 +95,22 @@ std::string utc_now() {
   return text;
 }
 
-FilmReport::~FilmReport() {
-  if (records_fd_ >= 0) ::close(records_fd_);
-}
-
 bool FilmReport::open(const std::string& dir, bool resume, bool map_all, FilmRun run, std::string& error) {
   dir_ = dir;
   map_all_ = map_all;
   run_ = std::move(run);
   if (!make_folder(dir_, error)) return false;
-  const std::string records = dir_ + "/" + kRecords;
-  const std::string page = dir_ + "/" + kPage;
+  const std::string records = dir_ + "/" + kFilmRecords;
+  const std::string page = dir_ + "/" + kFilmPage;
   if (exists(page) && !written_by_us(page)) {
     error = "'" + dir_ + "' holds an index.html that QUORVA did not write; give a new or empty folder";
     return false;
   }
+  off_t whole = 0;
   if (exists(records)) {
     std::vector<FrameRecord> previous;
     FilmRun before;
-    if (!read_records(records, previous, before, error)) return false;
+    if (!read_records(records, previous, before, whole, error)) return false;
     if (resume) {
       records_ = std::move(previous);
       if (!before.started.empty()) {
@@ -132,36 +119,33 @@ bool FilmReport::open(const std::string& dir, bool resume, bool map_all, FilmRun
         run_.resumed = std::move(before.resumed);
       }
     } else {
-      // A new report in the same folder: the files the old one drew go with it.
+      // A new report in the same folder: the files the old one drew go with it, and nothing else.
       for (const FrameRecord& r : previous) {
         for (const std::string* file : {&r.map, &r.thumbnail, &r.json}) {
-          if (!file->empty()) ::unlink((dir_ + "/" + *file).c_str());
+          if (is_frame_file(*file)) ::unlink((dir_ + "/" + *file).c_str());
         }
       }
     }
   }
-  records_fd_ = ::open(records.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (resume ? O_APPEND : O_TRUNC), 0666);
-  if (records_fd_ < 0) return failed(records, error);
   // Whole records only: a line an interruption cut short is cut off before anything is added.
-  if (resume) {
-    std::ifstream file(records, std::ios::binary);
-    std::string line;
-    off_t whole = 0;
-    while (std::getline(file, line) && !file.eof()) whole += static_cast<off_t>(line.size()) + 1;
-    if (::ftruncate(records_fd_, whole) != 0) return failed(records, error);
+  if (!(resume ? records_file_.open_to_add(records, error) : records_file_.open(records, error)) ||
+      (records_file_.holds_earlier_content() && !records_file_.cut_to(whole, error))) {
+    return false;
   }
   const nlohmann::json header{{"started", run_.resumed.empty() ? run_.started : run_.resumed.back()},
                               {"command", run_.command}};
-  if (!append(records_fd_, header.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n")) {
-    return failed(records, error);
+  if (!records_file_.write(header.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+                           error) ||
+      !records_file_.place(error)) {
+    return false;
   }
-  if (!make_folder(dir_ + "/" + kFrames, error)) return false;
+  if (!make_folder(dir_ + "/" + kFilmFrames, error)) return false;
   return write_page(false, error);
 }
 
 bool FilmReport::draw_frame(const FrameInput& input, const std::vector<MapFinding>& found,
                             const VerdictSummary& verdict, FrameRecord& record, std::string& error) {
-  const std::string stem = std::string(kFrames) + "/frame-" + std::to_string(input.frame);
+  const std::string stem = std::string(kFilmFrames) + "/frame-" + std::to_string(input.frame);
   OutputFile map, thumbnail, json;
   if (!map.open(dir_ + "/" + stem + ".png", error) ||
       !thumbnail.open(dir_ + "/" + stem + ".thumb.png", error) ||
@@ -175,15 +159,14 @@ bool FilmReport::draw_frame(const FrameInput& input, const std::vector<MapFindin
   request.parallax = input.run.parallax;
   request.verdict = &verdict;
   request.found = &found;
-  request.path = map.temporary_path();
-  request.thumbnail_path = thumbnail.temporary_path();
   request.thumbnail_width = kThumbnailWidth;
+  MapPictures pictures;
   std::string why;
-  if (!write_findings_map(request, why)) {
+  if (!draw_map_pngs(request, pictures, why)) {
     error = "cannot write '" + dir_ + "/" + stem + ".png': " + why;
     return false;
   }
-  if (!map.commit(error) || !thumbnail.commit(error) ||
+  if (!map.write_and_commit(pictures.map, error) || !thumbnail.write_and_commit(pictures.thumbnail, error) ||
       !json.write_and_commit(findings_json(*input.findings, input.run).dump() + "\n", error)) {
     return false;
   }
@@ -211,7 +194,7 @@ bool FilmReport::add(const FrameInput& input, std::string& error) {
     record.findings = summarise_findings(found);
     if ((!verdict.can_form || map_all_) && !draw_frame(input, found, verdict, record, error)) return false;
   }
-  if (!append(records_fd_, record_line(record))) return failed(dir_ + "/" + kRecords, error);
+  if (!records_file_.write(record_line(record), error)) return false;
   keep_record(records_, std::move(record));
   if (std::chrono::steady_clock::now() - page_written_ < std::chrono::seconds(1)) return true;
   return write_page(false, error);
@@ -225,7 +208,7 @@ bool FilmReport::write_page(bool finished, std::string& error) {
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const FrameRecord* a, const FrameRecord* b) { return a->frame < b->frame; });
   OutputFile page;
-  if (!page.open(dir_ + "/" + kPage, error) ||
+  if (!page.open(dir_ + "/" + kFilmPage, error) ||
       !page.write_and_commit(film_report_page(run_, sorted, utc_now(), finished), error)) {
     return false;
   }

@@ -12,6 +12,7 @@
 #include "report/film_frames.h"
 #include "report/film_page.h"
 #include "report/findings_json.h"
+#include "report/output_file.h"
 #include "report/verdict_summary.h"
 
 namespace quorva {
@@ -33,7 +34,6 @@ class FilmReport {
   FilmReport() = default;
   FilmReport(const FilmReport&) = delete;
   FilmReport& operator=(const FilmReport&) = delete;
-  ~FilmReport();
 
   // Creates DIR when it does not exist (its parent must), and begins the report, or with `resume`
   // continues the one there. Refuses a DIR whose index.html QUORVA did not write. `error` says why not.
@@ -56,7 +56,7 @@ class FilmReport {
   std::string dir_;
   bool map_all_ = false;
   FilmRun run_;
-  int records_fd_ = -1;
+  OutputFile records_file_;  // frames.jsonl, growing in place record by record
   std::vector<FrameRecord> records_;
   std::chrono::steady_clock::time_point page_written_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report/encoded_image.h"
 #include "report/finding_kinds.h"
 #include "report/map_drawing.h"
 #include "report/parallax_view.h"
@@ -351,13 +352,13 @@ OIIO::ImageBuf thumbnail(const OIIO::ImageBuf& map, int width) {
   return out;
 }
 
-bool write_png(const OIIO::ImageBuf& map, const std::string& path, std::string& error) {
+bool encode_png(const OIIO::ImageBuf& map, std::string& png, std::string& error) {
+  OIIO::ImageSpec spec = map.spec();
+  spec.set_format(OIIO::TypeDesc::UINT8);
   // A middling compression: the highest takes seconds at film sizes for a few percent.
-  OIIO::ImageBuf png(map);
-  png.specmod().attribute("png:compressionLevel", 3);
-  if (png.write(path, OIIO::TypeDesc::UINT8, "png")) return true;
-  error = png.geterror();
-  return false;
+  spec.attribute("png:compressionLevel", 3);
+  return encode_image(
+      "map.png", spec, [&map](OIIO::ImageOutput& out) { return map.write(&out); }, png, error);
 }
 
 }  // namespace quorva

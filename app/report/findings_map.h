@@ -52,7 +52,7 @@ int map_text_size(int width, int height);
 // report's thumbnail.
 OIIO::ImageBuf thumbnail(const OIIO::ImageBuf& map, int width);
 
-// Writes the map as an 8-bit PNG file at `path`, whatever its name; `error` says why not.
-bool write_png(const OIIO::ImageBuf& map, const std::string& path, std::string& error);
+// Encodes the map as an 8-bit PNG into `png`; `error` says why not.
+bool encode_png(const OIIO::ImageBuf& map, std::string& png, std::string& error);
 
 }  // namespace quorva

@@ -1,5 +1,8 @@
 #include "report/findings_report.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -13,7 +16,6 @@
 namespace quorva {
 
 bool FindingsReport::open(const RunParameters& parameters, std::string& error) {
-  // The map first: standard output is taken for the report only once every file could be opened.
   if (!parameters.map_path.empty()) {
     map_ = std::make_unique<OutputFile>();
     if (!map_->open(parameters.map_path, error)) return false;
@@ -21,6 +23,15 @@ bool FindingsReport::open(const RunParameters& parameters, std::string& error) {
   if (!parameters.json_path.empty()) {
     json_ = std::make_unique<OutputFile>();
     if (!json_->open(parameters.json_path, error)) return false;
+  }
+  // Standard output is taken for the report only once every file could be opened: everything else the
+  // program prints there goes nowhere.
+  if (parameters.json_path == "-") {
+    std::fflush(stdout);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+      error = std::string("cannot set the text report aside: ") + std::strerror(errno);
+      return false;
+    }
   }
   return true;
 }
@@ -51,13 +62,13 @@ bool FindingsReport::write(const RunParameters& parameters, int width, int heigh
     request.parallax = parallax_report;
     request.verdict = &verdict;
     request.found = &found;
-    request.path = map_->temporary_path();
+    MapPictures pictures;
     std::string why;
-    if (!write_findings_map(request, why)) {
+    if (!draw_map_pngs(request, pictures, why)) {
       error = "cannot write '" + parameters.map_path + "': " + why;
       return false;
     }
-    if (!map_->commit(error)) return false;
+    if (!map_->write_and_commit(pictures.map, error)) return false;
   }
   if (json_) {
     const RunContext run{parameters.bmp1,

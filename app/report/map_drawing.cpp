@@ -47,8 +47,21 @@ void outline(OIIO::ImageBuf& buffer, const PixelRect& r, const Colour& c) {
 
 void text(OIIO::ImageBuf& buffer, const OIIO::ROI& area, int x, int baseline, const std::string& words,
           int size, const Colour& colour, bool bold) {
-  OIIO::ImageBufAlgo::render_text(buffer, x, baseline, drawable(words), size, bold ? kBoldFont : kFont,
-                                  colour, OIIO::ImageBufAlgo::TextAlignX::Left,
+  const std::string drawn = drawable(words);
+  const char* font = bold ? kBoldFont : kFont;
+  // OpenImageIO aborts when the text lies wholly outside the area it may draw in, as in a tiny picture's
+  // legend: such text is not drawn at all.
+  OIIO::ROI extent = OIIO::ImageBufAlgo::text_size(drawn, size, font);
+  if (extent.defined()) {
+    extent.xbegin += x;
+    extent.xend += x;
+    extent.ybegin += baseline;
+    extent.yend += baseline;
+    const OIIO::ROI visible = OIIO::roi_intersection(OIIO::roi_intersection(extent, area), buffer.roi());
+    if (visible.width() <= 0 || visible.height() <= 0) return;
+  }
+  OIIO::ImageBufAlgo::render_text(buffer, x, baseline, drawn, size, font, colour,
+                                  OIIO::ImageBufAlgo::TextAlignX::Left,
                                   OIIO::ImageBufAlgo::TextAlignY::Baseline, 0, area);
   buffer.geterror();  // a missing font is not an error of the map
 }

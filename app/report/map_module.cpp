@@ -4,14 +4,14 @@
 
 namespace quorva {
 
-bool write_findings_map(const MapRequest& request, std::string& error) {
+bool draw_map_pngs(const MapRequest& request, MapPictures& pictures, std::string& error) {
   std::string why;
   const auto entry = reinterpret_cast<MapModuleEntry>(module_entry(QUORVA_MAP_MODULE, kMapModuleEntry, why));
   if (entry == nullptr) {
     error = "the map's drawing module could not be loaded: " + why;
     return false;
   }
-  return entry(request, error);
+  return entry(request, pictures, error);
 }
 
 }  // namespace quorva

@@ -13,9 +13,9 @@
 
 namespace quorva {
 
-// A map to write (see findings_map.h): the checks' findings as gathered, the portrait float colour images
-// they took, the compensated mode's report (null without it), the verdict and the findings to draw; the
-// PNG file's path and, when not empty, a thumbnail's path and width.
+// A map to draw (see findings_map.h): the checks' findings as gathered, the portrait float colour images
+// they took, the compensated mode's report (null without it), the verdict and the findings to draw; a
+// thumbnail's width, or 0 for none.
 struct MapRequest {
   const Findings* findings = nullptr;
   const float* first = nullptr;
@@ -23,16 +23,21 @@ struct MapRequest {
   const ParallaxReport* parallax = nullptr;
   const VerdictSummary* verdict = nullptr;
   const std::vector<MapFinding>* found = nullptr;
-  std::string path;
-  std::string thumbnail_path;
   int thumbnail_width = 0;
 };
 
-// The module's entry point, looked up by this name.
-using MapModuleEntry = bool (*)(const MapRequest& request, std::string& error);
-constexpr const char* kMapModuleEntry = "quorva_write_findings_map";
+// The map's (and the thumbnail's) PNG bytes, handed to the one writer of outputs (output_file.h).
+struct MapPictures {
+  std::string map;
+  std::string thumbnail;
+};
 
-// Loads the module and writes the map (and its thumbnail) as PNG files; `error` says why not.
-bool write_findings_map(const MapRequest& request, std::string& error);
+// The module's entry point, looked up by this name.
+using MapModuleEntry = bool (*)(const MapRequest& request, MapPictures& pictures, std::string& error);
+constexpr const char* kMapModuleEntry = "quorva_draw_findings_map";
+
+// Loads the module and draws the map (and its thumbnail when asked) as the bytes of PNG files; `error` says
+// why not.
+bool draw_map_pngs(const MapRequest& request, MapPictures& pictures, std::string& error);
 
 }  // namespace quorva
