@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
   run.conditions = "synthetic judgements of 1920 x 1080 frames";
   quorva::FilmReport report;
   std::string error;
-  if (!report.open(argv[1], frames == 0, false, run, error)) {
+  const auto any_record = [](const quorva::FrameRecord&, std::string&) { return true; };
+  if (!report.open(argv[1], frames == 0, false, run, any_record, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }

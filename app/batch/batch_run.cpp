@@ -116,8 +116,9 @@ int run_batch(int argc, const char* const* argv) {
                                           : output.create(options.out, error);
   if (!opened) return fail(error, conditions_differ ? kExitUsage : kExitFailure);
   FilmReport report;
-  if (!options.report.empty() && !open_film_report(options, argc, argv, report, error)) {
-    return fail(error, kExitFailure);
+  if (!options.report.empty() &&
+      !open_film_report(options, argc, argv, job_conditions, report, conditions_differ, error)) {
+    return fail(error, conditions_differ ? kExitUsage : kExitFailure);
   }
   if (!divert_standard_output()) return fail("cannot send messages to standard error", kExitFailure);
   if (options.csv && output.empty() && !output.write_header(csv_header_line(), error))

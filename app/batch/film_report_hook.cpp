@@ -16,10 +16,19 @@ std::string shell_word(const std::string& argument) {
   return quoted + "'";
 }
 
+std::string key_of(const FrameRecord& record) {
+  PairJob job;
+  job.frame = record.frame;
+  job.left = record.left;
+  job.right = record.right;
+  return pair_key(job);
+}
+
 }  // namespace
 
-bool open_film_report(const BatchOptions& options, int argc, const char* const* argv, FilmReport& report,
-                      std::string& error) {
+bool open_film_report(const BatchOptions& options, int argc, const char* const* argv,
+                      const std::unordered_map<std::string, LineConditions>& job_conditions,
+                      FilmReport& report, bool& conditions_differ, std::string& error) {
   FilmRun run;
   run.version = QUORVA_VERSION;
   run.started = utc_now();
@@ -33,18 +42,26 @@ bool open_film_report(const BatchOptions& options, int argc, const char* const* 
                 static_cast<double>(c.Ratio));
   run.conditions = conditions;
   if (!options.list.empty()) run.conditions += " (a list's pairs may carry their own)";
-  return report.open(options.report, options.resume, options.map_all, run, error);
+  const auto check = [&](const FrameRecord& record, std::string& why) {
+    const auto job = job_conditions.find(key_of(record));
+    if (record.failed() || record.conditions.empty() || job == job_conditions.end()) return true;
+    const std::string now = conditions_text(job->second);
+    conditions_differ = record.conditions != now;
+    if (conditions_differ) {
+      why = "'" + options.report + "' holds frame " + std::to_string(record.frame) + " judged with " +
+            record.conditions + ", and this run judges it with " + now +
+            "; nothing was added to it (resume with the same viewing conditions, or write to another folder)";
+    }
+    return !conditions_differ;
+  };
+  return report.open(options.report, options.resume, options.map_all, run, check, error);
 }
 
 void report_results(const FilmReport& report, std::unordered_map<std::string, PairStatus>& written) {
   for (const FrameRecord& r : report.records()) {
     // A pair that failed is judged again, as a result file's failed lines are.
     if (r.failed()) continue;
-    PairJob job;
-    job.frame = r.frame;
-    job.left = r.left;
-    job.right = r.right;
-    written.emplace(pair_key(job), r.can_form() ? PairStatus::kCanForm : PairStatus::kCannotForm);
+    written.emplace(key_of(r), r.can_form() ? PairStatus::kCanForm : PairStatus::kCannotForm);
   }
 }
 
@@ -53,6 +70,7 @@ bool report_pair(FilmReport& report, const PairJob& job, const PairOutcome& outc
   FrameInput input;
   input.frame = job.frame;
   input.run = pair_context(job, outcome);
+  input.conditions = conditions_text(line_conditions(job.conditions));
   input.error = outcome.error;
   input.findings = &outcome.findings;
   input.first = pair.left.rgb.data();

@@ -14,8 +14,12 @@
 
 namespace quorva {
 
-bool open_film_report(const BatchOptions& options, int argc, const char* const* argv, FilmReport& report,
-                      std::string& error);
+// Begins the report, or continues it with --resume. A record of a pair judged under other viewing
+// conditions than this run's (`job_conditions`, by pair_key) refuses to continue it and sets
+// `conditions_differ`: a report must not mix conditions.
+bool open_film_report(const BatchOptions& options, int argc, const char* const* argv,
+                      const std::unordered_map<std::string, LineConditions>& job_conditions,
+                      FilmReport& report, bool& conditions_differ, std::string& error);
 
 // Adds the report's judged pairs, by their key (pair_key), with their verdicts; failed pairs are left to be
 // judged again.

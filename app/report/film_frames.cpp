@@ -42,6 +42,7 @@ std::string record_line(const FrameRecord& r) {
                                     {"verdict", r.verdict},
                                     {"error", r.error},
                                     {"decided_by", r.decided_by},
+                                    {"conditions", r.conditions},
                                     {"colour_count", r.colour_count},
                                     {"contour_count", r.contour_count},
                                     {"seconds", r.seconds},
@@ -63,6 +64,7 @@ bool read_record_line(const std::string& line, FrameRecord& r) {
     r.verdict = j.at("verdict").get<std::string>();
     r.error = j.at("error").get<std::string>();
     r.decided_by = j.at("decided_by").get<std::string>();
+    r.conditions = j.value("conditions", std::string());
     r.colour_count = j.at("colour_count").get<int>();
     r.contour_count = j.at("contour_count").get<int>();
     r.seconds = j.at("seconds").get<double>();

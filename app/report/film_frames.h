@@ -26,6 +26,8 @@ struct FrameRecord {
   std::string verdict;  // "can form", "can NOT form", or empty when the pair could not be judged
   std::string error;    // why not
   std::string decided_by;
+  std::string
+      conditions;  // the viewing conditions it was judged under, as options: "-s 2 -l 160 -d 1280 -r 1"
   int colour_count = 0;
   int contour_count = 0;
   double seconds = 0;

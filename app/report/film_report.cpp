@@ -95,7 +95,8 @@ std::string utc_now() {
   return text;
 }
 
-bool FilmReport::open(const std::string& dir, bool resume, bool map_all, FilmRun run, std::string& error) {
+bool FilmReport::open(const std::string& dir, bool resume, bool map_all, FilmRun run,
+                      const RecordCheck& check, std::string& error) {
   dir_ = dir;
   map_all_ = map_all;
   run_ = std::move(run);
@@ -111,6 +112,9 @@ bool FilmReport::open(const std::string& dir, bool resume, bool map_all, FilmRun
     std::vector<FrameRecord> previous;
     FilmRun before;
     if (!read_records(records, previous, before, whole, error)) return false;
+    for (const FrameRecord& r : previous) {
+      if (resume && !check(r, error)) return false;
+    }
     if (resume) {
       records_ = std::move(previous);
       if (!before.started.empty()) {
@@ -183,6 +187,7 @@ bool FilmReport::add(const FrameInput& input, std::string& error) {
   record.right = input.run.second;
   record.error = input.error;
   record.seconds = input.seconds;
+  if (input.error.empty()) record.conditions = input.conditions;
   if (input.error.empty()) {
     const Findings& f = *input.findings;
     const std::vector<MapFinding> found = check_findings(f, input.run.parallax);

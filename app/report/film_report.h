@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ namespace quorva {
 // in full) and the portrait float colour images the checks took.
 struct FrameInput {
   long frame = 0;
-  RunContext run;  // the paths, the user's image size and the conditions
+  RunContext run;          // the paths, the user's image size and the conditions
+  std::string conditions;  // those conditions as options, for --resume to compare
   std::string error;
   const Findings* findings = nullptr;
   const float* first = nullptr;
@@ -35,9 +37,15 @@ class FilmReport {
   FilmReport(const FilmReport&) = delete;
   FilmReport& operator=(const FilmReport&) = delete;
 
+  // Checks a record of a judged pair already in the report; false, with `error` saying why, refuses to
+  // continue the report.
+  using RecordCheck = std::function<bool(const FrameRecord& record, std::string& error)>;
+
   // Creates DIR when it does not exist (its parent must), and begins the report, or with `resume`
-  // continues the one there. Refuses a DIR whose index.html QUORVA did not write. `error` says why not.
-  bool open(const std::string& dir, bool resume, bool map_all, FilmRun run, std::string& error);
+  // continues the one there, once `check` has passed every record it holds. Refuses a DIR whose index.html
+  // QUORVA did not write. `error` says why not; nothing is written then.
+  bool open(const std::string& dir, bool resume, bool map_all, FilmRun run, const RecordCheck& check,
+            std::string& error);
 
   // The pairs the report holds already (after open with `resume`).
   const std::vector<FrameRecord>& records() const { return records_; }

@@ -19,8 +19,8 @@ QUORVA = os.environ.get("QUORVA_EXECUTABLE", "QUORVA")
 LAST = film.FIRST + film.FRAMES - 1
 
 
-def judge(left, right, frames, report, *options):
-    return subprocess.run([QUORVA, "--left", left, "--right", right, "--frames", frames, "-d", "320",
+def judge(left, right, frames, report, *options, display="320"):
+    return subprocess.run([QUORVA, "--left", left, "--right", right, "--frames", frames, "-d", display,
                            "--report", str(report), *options], capture_output=True, text=True, timeout=900)
 
 
@@ -171,6 +171,21 @@ class FilmReportFolder(unittest.TestCase):
         self.assertEqual(again.returncode, 0, again.stderr)
         self.assertEqual(sorted(records(self.report)), [1011, 1012])
         self.assertEqual(list((self.report / "frames").iterdir()), [])
+
+    def test_resume_judges_a_failed_frame_again_and_refuses_other_viewing_conditions(self):
+        first = judge(self.left, self.right, "1024-1026", self.report)
+        self.assertEqual(first.returncode, 1, first.stderr)
+        self.assertIn("3 pairs: 2 can form, 0 can NOT form, 1 failed", first.stderr)
+        resumed = judge(self.left, self.right, "1024-1026", self.report, "--resume")
+        self.assertEqual(resumed.returncode, 1, resumed.stderr)
+        self.assertIn("3 pairs: 2 can form, 0 can NOT form, 1 failed; ", resumed.stderr)
+        self.assertIn("; 2 already in the output", resumed.stderr)
+        kept = (self.report / "frames.jsonl").read_bytes()
+        other = judge(self.left, self.right, "1024-1026", self.report, "--resume", display="640")
+        self.assertEqual(other.returncode, 2, other.stderr)
+        self.assertIn(f"QUORVA: '{self.report}' holds frame 1024 judged with -s 2 -l 160 -d 320 -r 1, and this "
+                      "run judges it with -s 2 -l 160 -d 640 -r 1; nothing was added to it", other.stderr)
+        self.assertEqual((self.report / "frames.jsonl").read_bytes(), kept)
 
     def test_map_all_draws_every_frame(self):
         r = judge(self.left, self.right, "1001-1003", self.report, "--map-all")
