@@ -71,9 +71,9 @@ std::vector<std::string> batch_inputs(const BatchOptions& options, const std::ve
 
 // The result file and the report kept apart from the inputs and from each other.
 bool outputs_apart(const BatchOptions& options, const std::vector<PairJob>& jobs, std::string& error) {
-  std::vector<RequestedOutput> outputs;
-  if (!options.out.empty()) outputs.push_back({"--out", options.out});
-  const std::size_t results = outputs.size();
+  std::vector<RequestedOutput> results;
+  if (!options.out.empty()) results.push_back({"--out", options.out});
+  std::vector<RequestedOutput> outputs = results;
   if (!options.report.empty()) {
     for (RequestedOutput& o : film_report_outputs("--report", options.report))
       outputs.push_back(std::move(o));
@@ -82,8 +82,7 @@ bool outputs_apart(const BatchOptions& options, const std::vector<PairJob>& jobs
   const std::vector<std::string> inputs = batch_inputs(options, jobs);
   if (!outputs_kept_apart(outputs, inputs, error)) return false;
   return options.report.empty() ||
-         clear_of_report_frames({"--report", options.report}, {outputs.begin(), outputs.begin() + results},
-                                inputs, error);
+         clear_of_report_frames({"--report", options.report}, results, inputs, error);
 }
 
 }  // namespace

@@ -21,9 +21,11 @@ std::vector<std::pair<FileIdentity, std::string>> frame_files(const std::string&
   if (listing == nullptr) return files;
   while (const dirent* entry = ::readdir(listing)) {
     const std::string name = entry->d_name;
+    std::string path = folder;
+    path.append("/").append(name);
     FileIdentity identity;
-    if (starts_with(name, kFramePrefix) && existing_file_identity(folder + "/" + name, identity)) {
-      files.emplace_back(identity, folder + "/" + name);
+    if (starts_with(name, kFramePrefix) && existing_file_identity(path, identity)) {
+      files.emplace_back(identity, path);
     }
   }
   ::closedir(listing);
@@ -69,14 +71,17 @@ bool clear_of_report_frames(const RequestedOutput& report, const std::vector<Req
   std::string file;
   for (const std::string& input : inputs) {
     if (!input.empty() && report_file(input, file)) {
-      error = writes + file + "', which is the input '" + input + "': an output never replaces an input";
+      error = writes;
+      error.append(file).append("', which is the input '").append(input);
+      error.append("': an output never replaces an input");
       return false;
     }
   }
   for (const RequestedOutput& output : outputs) {
     if (report_file(output.path, file)) {
-      error = writes + file + "', which " + output.option + " '" + output.path +
-              "' names too: each output needs a file of its own";
+      error = writes;
+      error.append(file).append("', which ").append(output.option).append(" '").append(output.path);
+      error.append("' names too: each output needs a file of its own");
       return false;
     }
   }

@@ -171,7 +171,9 @@ std::vector<LegendEntry> legend_entries(const MapContent& c, int size) {
       ++it->second;
     }
   }
-  for (const auto& [code, n] : kinds) {
+  for (const auto& kind : kinds) {
+    const std::string& code = kind.first;
+    const int n = kind.second;
     const bool near = std::any_of(c.found.begin(), c.found.end(),
                                   [&](const MapFinding& m) { return m.code == code && m.near_miss; });
     MapFinding sample{code, "", 0, near, {}};

@@ -80,7 +80,9 @@ std::vector<std::string> wrap(const std::string& words, int width, int size) {
     std::size_t end = words.find(' ', start);
     if (end == std::string::npos) end = words.size();
     const std::string word = words.substr(start, end - start);
-    const std::string longer = line.empty() ? word : line + " " + word;
+    std::string longer = line;
+    if (!longer.empty()) longer += ' ';
+    longer += word;
     if (!line.empty() && text_width(longer, size) > width) {
       lines.push_back(line);
       line = word;
