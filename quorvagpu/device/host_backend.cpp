@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "device/host_fast_forms.h"
+#include "device/host_form.h"
+#include "device/runtime.h"
 #include "device/thread_pool.h"
 
 namespace quorva::device {
@@ -15,6 +16,9 @@ namespace {
 
 // Whole cache lines, so that vector loops over a buffer never share a line with another buffer.
 constexpr std::size_t kAlignment = 64;
+
+// The host is the last device of every list.
+const BackendRegistration host_registration(1, [] { return std::unique_ptr<Backend>(new HostBackend()); });
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 // Every kernel of the library, once: X(handle, body, Args, stage) for each, where `handle` names it in the
 // catalogue, `body` is the element body in this folder (and the name the kernel table and the CUDA wrappers
 // use), `Args` its argument struct and `stage` the part of the checks it belongs to, as timings report it.
-// The catalogue's handles and element forms (which the host backend and the tests run), the bench's stages
-// and the CUDA wrappers are all made from this list.
+// The catalogue's handles and element forms (which the host backend and the tests run), the host's forms'
+// registrations, the bench's stages and the CUDA wrappers are all made from this list.
 #pragma once
 
 #include "kernels/adaptation_luminance_kernel.h"
@@ -61,5 +61,17 @@ enum class KernelId : int {
 constexpr const char* kKernelNames[] = {QUORVA_KERNEL_LIST(QUORVA_KERNEL_NAME)};
 #undef QUORVA_KERNEL_NAME
 constexpr int kKernelCount = sizeof kKernelNames / sizeof kKernelNames[0];
+
+// What the list says of the kernel `id`: its argument struct and its element body.
+template <KernelId id>
+struct Listed;
+#define QUORVA_LISTED_KERNEL(handle, body, ArgsType, stage) \
+  template <>                                               \
+  struct Listed<KernelId::handle> {                         \
+    using Args = ArgsType;                                  \
+    static constexpr auto element = &body;                  \
+  };
+QUORVA_KERNEL_LIST(QUORVA_LISTED_KERNEL)
+#undef QUORVA_LISTED_KERNEL
 
 }  // namespace quorva::kernels

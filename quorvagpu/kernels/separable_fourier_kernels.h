@@ -141,6 +141,9 @@ struct SeparableForwardRowsArgs {
   int ythreads;
   int xsamples;
   int ysamples;
+  // The forward twiddles along an axis of the window, k · size + n, from the workspace's plan; the element
+  // form computes its own.
+  const Twiddle* twiddles = nullptr;
 };
 
 QUORVA_KERNEL_BODY bool separable_window_exists(int i, int windowsize, int xthreads, int ythreads) {
@@ -192,6 +195,9 @@ struct SeparableForwardColumnsArgs {
   int half;
   int xthreads;
   int ythreads;
+  // The forward twiddles along an axis of the window, k · size + n, from the workspace's plan; the element
+  // form computes its own.
+  const Twiddle* twiddles = nullptr;
 };
 
 // Every used frequency (v, ±j) of window i from its rows' coefficients, twiddles from `twiddles(v, r)`.
@@ -229,6 +235,9 @@ struct SeparableInverseColumnsArgs {
   int windowsize;  // w
   int xthreads;
   int ythreads;
+  // The inverse twiddles along an axis of the window, k · size + n, from the workspace's plan; the element
+  // form computes its own.
+  const Twiddle* twiddles = nullptr;
 };
 
 // The inverse twiddle of frequency k at position n along an axis of w.
@@ -271,6 +280,9 @@ struct SeparableInverseRowsArgs {
   int windowsize;       // w
   int xthreads;
   int ythreads;
+  // The inverse twiddles along an axis of the window, k · size + n, from the workspace's plan; the element
+  // form computes its own.
+  const Twiddle* twiddles = nullptr;
 };
 
 // Column s stands for itself and, unless it is its own negative, for −s too.
