@@ -7,6 +7,7 @@
 
 #include "kernels/adaptation_luminance_kernel.h"
 #include "kernels/band_lab_kernel.h"
+#include "kernels/box_sum_kernels.h"
 #include "kernels/census_kernels.h"
 #include "kernels/colour_conversion_kernels.h"
 #include "kernels/contour_compare_kernel.h"
@@ -45,7 +46,9 @@
   X(SeparableForwardRows, separable_forward_rows, SeparableForwardRowsArgs, "forward transform")           \
   X(SeparableForwardColumns, separable_forward_columns, SeparableForwardColumnsArgs, "forward transform")  \
   X(SeparableInverseColumns, separable_inverse_columns, SeparableInverseColumnsArgs, "inverse transform")  \
-  X(SeparableInverseRows, separable_inverse_rows, SeparableInverseRowsArgs, "inverse transform")
+  X(SeparableInverseRows, separable_inverse_rows, SeparableInverseRowsArgs, "inverse transform")           \
+  X(ColumnBoxSums, ColumnBoxSums_kernel, ColumnBoxSumsArgs, "colour window sums")                          \
+  X(WindowBoxSums, WindowBoxSums_kernel, WindowBoxSumsArgs, "colour window sums")
 
 namespace quorva::kernels {
 
