@@ -45,12 +45,12 @@ class OffsetPass {
     const LevelInfo& level = ws_.level_table[k];
     const int w = level.level_windowsize;
     for (int g = 0; g < 2; ++g) {
-      per_window(catalogue::FilterLevels, {shape_.block_size, ws_.dev_rgbpyr[g], level.level_offset,
-                                           ws_.dev_freq_filter[k], ws_.windowsize, w, ws_.windows()});
       if (ws_.transform_mode == TransformMode::fast) {
         record(fast_inverse_transform(backend_, ws_, g, k, shape_));
         continue;
       }
+      per_window(catalogue::FilterLevels, {shape_.block_size, ws_.dev_rgbpyr[g], level.level_offset,
+                                           ws_.dev_freq_filter[k], ws_.windowsize, w, ws_.windows()});
       per_window(
           catalogue::InverseLevels,
           {shape_.block_size, ws_.windowsize, ws_.dev_pyr[g] + level.level_offset,

@@ -34,8 +34,8 @@ bool fast_inverse_transform(device::Backend& backend, const CompareWorkspace& ws
   const LevelInfo& level = ws.level_table[k];
   const int w = level.level_windowsize;
   return launch(backend, catalogue::SeparableInverseColumns, shape.blocks, shape.block_size,
-                {shape.block_size, ws.dev_rgbpyr[g] + level.level_offset, scratch_plane(ws), w, ws.x_threads,
-                 ws.y_threads, ws.plan.inverse_axis[k]}) &&
+                {shape.block_size, ws.dev_rgbpyr[g], scratch_plane(ws), w, ws.x_threads, ws.y_threads,
+                 ws.plan.inverse_axis[k], ws.dev_freq_filter[k], ws.windowsize}) &&
          launch(backend, catalogue::SeparableInverseRows, shape.blocks, shape.block_size,
                 {shape.block_size, ws.windowsize, ws.dev_pyr[g] + level.level_offset, scratch_plane(ws), w,
                  ws.x_threads, ws.y_threads, ws.plan.inverse_axis[k]});

@@ -229,7 +229,8 @@ struct InverseColumnsForm : SeparableForm<kernels::SeparableInverseColumnsArgs> 
       for (int lane = 0; lane < kLanes; ++lane) {
         const int i = std::min(first + lane, end - 1);
         for (int t = 0; t < w; ++t) {
-          const float* cell = a.cuda_rgbpyr + ((i * w + t) * w + s) * 6;
+          float cell[6];
+          kernels::level_cell(a, i, t, s, cell);
           for (int k = 0; k < 6; ++k) raw[(t * 6 + k) * kLanes + lane] = cell[k];
         }
       }
