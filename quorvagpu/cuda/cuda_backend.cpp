@@ -1,6 +1,7 @@
 #include "cuda/cuda_backend.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "cuda/cuda_kernels.h"
 #include "device/runtime.h"
@@ -8,10 +9,12 @@
 namespace quorva::cuda {
 namespace {
 
+std::unique_ptr<device::Backend> make_cuda_backend() {
+  return std::make_unique<CudaBackend>(cuda_runtime_api());
+}
+
 // The GPUs come before the host in the device list.
-const device::BackendRegistration cuda_registration(0, [] {
-  return std::unique_ptr<device::Backend>(new CudaBackend(cuda_runtime_api()));
-});
+const device::BackendRegistration cuda_registration(0, make_cuda_backend);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "device/host_form.h"
@@ -17,8 +18,10 @@ namespace {
 // Whole cache lines, so that vector loops over a buffer never share a line with another buffer.
 constexpr std::size_t kAlignment = 64;
 
+std::unique_ptr<Backend> make_host_backend() { return std::make_unique<HostBackend>(); }
+
 // The host is the last device of every list.
-const BackendRegistration host_registration(1, [] { return std::unique_ptr<Backend>(new HostBackend()); });
+const BackendRegistration host_registration(1, make_host_backend);
 
 }  // namespace
 

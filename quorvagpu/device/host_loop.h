@@ -50,10 +50,10 @@ class Scratch {
   // `count` values of T, aligned for T; the form asked for enough bytes to hold all it takes.
   template <class T>
   T* take(std::size_t count) {
-    const auto at = reinterpret_cast<std::uintptr_t>(next_);
-    const std::uintptr_t aligned = (at + alignof(T) - 1) / alignof(T) * alignof(T);
-    next_ += aligned - at + count * sizeof(T);
-    return reinterpret_cast<T*>(aligned);
+    next_ += (alignof(T) - reinterpret_cast<std::uintptr_t>(next_) % alignof(T)) % alignof(T);
+    T* const taken = reinterpret_cast<T*>(next_);
+    next_ += count * sizeof(T);
+    return taken;
   }
 
  private:

@@ -61,6 +61,7 @@ Runtime& runtime() {
         registered.begin(), registered.end(),
         [](const BackendRegistration* a, const BackendRegistration* b) { return a->rank_ < b->rank_; });
     std::vector<std::unique_ptr<Backend>> backends;
+    backends.reserve(registered.size());
     for (const BackendRegistration* r : registered) backends.push_back(r->make_());
     return Runtime(std::move(backends));
   }();

@@ -72,7 +72,7 @@ struct Listed;
   template <>                                               \
   struct Listed<KernelId::handle> {                         \
     using Args = ArgsType;                                  \
-    static constexpr auto element = &body;                  \
+    static constexpr auto element = &(body);                \
   };
 QUORVA_KERNEL_LIST(QUORVA_LISTED_KERNEL)
 #undef QUORVA_LISTED_KERNEL
