@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "disparity_image_output.h"
 #include "pair_judge.h"
@@ -73,7 +74,9 @@ class SingleRunSteps : public JudgeSteps {
 int run_assessment(int argc, const char* const* argv) {
   RunParameters parameters;
   std::string usage_error;
-  const bool parsed = parse_command_line(argc, argv, parameters, &usage_error);
+  std::vector<std::string> warnings;
+  const bool parsed = parse_command_line(argc, argv, parameters, &usage_error, &warnings);
+  print_warnings(warnings);
   if (parameters.help || parameters.version) {
     parameters.help ? print_help() : print_version();
     return kExitInformation;

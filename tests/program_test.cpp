@@ -60,6 +60,39 @@ TEST_F(ProgramTest, BadOptionsPrintTheUsageBeforeTouchingAnyFile) {
   }
 }
 
+TEST_F(ProgramTest, AMisspeltLongOptionOrAFurtherNameIsAUsageErrorNotAVerdict) {
+  const std::string left = image("left.bmp", test::patterned_image(64, 86, 1));
+  struct Case {
+    std::vector<std::string> options;  // after the two names
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {{"--paralax", "compensate", "--jsn", "x.json"}, "--paralax: there is no such option"},
+      {{"--", "-d", "640"}, "--: there is no such option"},
+      {{"-s", "3", left}, "'" + left + "': one file name too many"},
+      {{"--layout", "sbs"}, "'" + left + "': with --layout both eyes come from one file"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments{left, left};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProgramRun r = run(arguments);
+    EXPECT_EQ(r.exit_status, 2) << c.error;
+    EXPECT_EQ(r.out, std::string(kDeviceLine) + kUsage) << c.error;
+    EXPECT_EQ(r.err.rfind("QUORVA: " + c.error, 0), 0u) << r.err;
+  }
+  expect_images_folder_holds({"left.bmp"});
+}
+
+TEST_F(ProgramTest, AValueThatIsNotWhollyANumberIsReadAsBeforeWithAWarning) {
+  const std::string left = image("left.bmp", test::patterned_image(64, 86, 1));
+  const ProgramRun r = run({left, left, "-s", "2.9", "-x", "-l", "160cd"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "QUORVA: warning: -s 2.9 is not a whole number; it is read as 2\n"
+            "QUORVA: warning: -l 160cd is not a number; it is read as 160\n");
+  EXPECT_NE(r.out.find("Sampe_rate=2\nHighest_Lum=160.000000\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("can form a comfortable single vision"), std::string::npos) << r.out;
+}
+
 TEST_F(ProgramTest, AMissingFileIsNamedOnStandardError) {
   const std::string left = image("left.bmp", test::uniform_image(60, 80, 9, 9, 9));
   const std::string absent = images_.file("absent.bmp");

@@ -47,7 +47,10 @@ void print_summary(const Tally& all, long skipped, long judged_now, double secon
 int run_batch(int argc, const char* const* argv) {
   BatchOptions options;
   std::string error;
-  if (!parse_batch_command_line(argc, argv, options, error)) {
+  std::vector<std::string> warnings;
+  const bool parsed = parse_batch_command_line(argc, argv, options, error, &warnings);
+  print_warnings(warnings);
+  if (!parsed) {
     fail(error, kExitUsage);
     print_batch_usage();
     return kExitUsage;
