@@ -108,9 +108,15 @@ int run_assessment(int argc, const char* const* argv) {
   ColourImage a;
   ColourImage b;
   std::string error;
-  if (!read_eye_images(parameters.bmp1, parameters.bmp2, parameters.layout, parameters.swap_eyes, a, b,
-                       error)) {
-    return fail(error);
+  // The pair is admitted from the headers, before any pixel is decoded.
+  PairFault admission;
+  const EyeSizeCheck admit = [&](std::int64_t eye_width, std::int64_t eye_height, std::uint64_t reading) {
+    admission = admit_pair(eye_width, eye_height, parameters, reading);
+    return admission.message;
+  };
+  if (!read_eye_images(parameters.bmp1, parameters.bmp2, parameters.layout, parameters.swap_eyes, a, b, error,
+                       admit)) {
+    return fail(error, admission.ok() ? kExitFailure : admission.status);
   }
   const int width = a.width;
   const int height = a.height;

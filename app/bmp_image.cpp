@@ -53,7 +53,7 @@ bool BmpImage::Allocate(std::int32_t new_width, std::int32_t new_height) {
   return true;
 }
 
-bool BmpImage::Load(const std::string& path, std::string* why) {
+bool BmpImage::Load(const std::string& path, std::string* why, const SizeCheck& check) {
   InputStream file;
   std::string reason;
   if (!file.Open(path, reason)) return fail(why, reason);
@@ -105,6 +105,8 @@ bool BmpImage::Load(const std::string& path, std::string* why) {
     if (offset + pixel_bytes > *size) return missing(*size);
   }
 
+  std::string refusal = refusal_of(check, file_width, file_height);
+  if (!refusal.empty()) return fail(why, std::move(refusal));
   BmpImage loaded;
   if (!loaded.Allocate(file_width, file_height)) return fail(why, "not enough memory for " + claimed);
   const std::uint64_t gap = offset - kHeaderBytes;

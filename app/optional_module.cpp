@@ -93,8 +93,9 @@ std::string trial_load_failure(const char* file) {
   const bool mapping_failed = message.find("cannot map") != std::string::npos ||
                               message.find("failed to map") != std::string::npos ||
                               message.find("Cannot allocate memory") != std::string::npos;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 1 && !message.empty() && !mapping_failed ? message
-                                                                                              : short_of_memory;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1 && !message.empty() && !mapping_failed
+             ? message
+             : short_of_memory;
 }
 
 }  // namespace
