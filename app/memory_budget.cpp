@@ -75,11 +75,21 @@ namespace {
 
 constexpr double kFloatPixelBytes = 3 * sizeof(float);  // one eye's pixel as the checks take it
 
-// The library's part, or nothing when no workspace can be made: the pair is then refused for its window.
-double workspace_bytes(std::int64_t clos, std::int64_t rows, const ViewingGeometry& g) {
-  const unsigned long long bytes = Binocular_Compare_bytes_Export(
-      static_cast<int>(clos), static_cast<int>(rows), g.windowsize, g.endlevel, g.startlevel);
-  return bytes == 0 ? std::numeric_limits<double>::infinity() : static_cast<double>(bytes);
+// The library's part: the most that any window up to this one takes, so that a larger window never counts
+// less (the window grid and the levels make the workspace itself rise and fall). A window larger than the
+// image, or one no workspace can be made for, counts as more than any machine has: the pair is refused for
+// its window.
+double workspace_bytes(std::int64_t clos, std::int64_t rows, int windowsize) {
+  if (windowsize > clos) return std::numeric_limits<double>::infinity();
+  unsigned long long most = 0;
+  for (int w = kMinimumWindowsize; w <= windowsize; w += 2) {
+    const ViewingGeometry g = geometry_of_window(w);
+    const unsigned long long bytes = Binocular_Compare_bytes_Export(
+        static_cast<int>(clos), static_cast<int>(rows), w, g.endlevel, g.startlevel);
+    if (bytes == 0) return std::numeric_limits<double>::infinity();
+    most = std::max(most, bytes);
+  }
+  return static_cast<double>(most);
 }
 
 // The compensated mode: the matcher, two copies of the eyes as given, one more while one is reflected, and
@@ -104,8 +114,8 @@ std::uint64_t pair_memory_bytes(std::int64_t width, std::int64_t height, const R
   const double pixels = static_cast<double>(width) * static_cast<double>(height);
   const double eyes = 2 * kFloatPixelBytes * pixels;
   const ViewingGeometry g = compute_viewing_geometry(conditions.Display_Resolution, conditions.Ratio);
-  double judging =
-      kFloatPixelBytes * pixels + workspace_bytes(std::min(width, height), std::max(width, height), g);
+  double judging = kFloatPixelBytes * pixels +
+                   workspace_bytes(std::min(width, height), std::max(width, height), g.windowsize);
   const bool compensate = conditions.parallax.mode == ParallaxMode::kCompensate;
   if (compensate) judging += compensation_bytes(width, height, conditions, g);
   // A report keeps each window position's mean colour difference and flag.
