@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "support/bmp_writer.h"
+#include "support/image_file_writer.h"
 #include "support/pipe_feed.h"
 #include "support/program_fixture.h"
 #include "support/program_run.h"
@@ -361,6 +362,34 @@ TEST_F(ProgramTest, ALongPairShowsItsSamplingOffsetsOnATerminalOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Megabytes, MemoryLimitTest, testing::Values(10, 12, 16, 24, 32, 44, 46, 48, 64));
+
+// A 1920 x 1080 PNG pair under limits from 50 MB to 1200 MB: OpenImageIO's libraries, the checks, the view
+// matcher and the map each meet the limit somewhere in the sweep. The limits take turns at the three ways
+// of running, so that each way meets limits 60 MB apart.
+class PngPairMemoryLimitTest : public ProgramTest, public testing::WithParamInterface<int> {};
+
+TEST_P(PngPairMemoryLimitTest, EndsInAVerdictOrAMessageNeverASignal) {
+  if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "built with the address sanitizer";
+  const std::string eye = images_.file("eye.png");
+  std::string error;
+  ASSERT_TRUE(test::write_image_file(eye, {test::stored_8bit(test::patterned_image(1920, 1080, 1))}, error))
+      << error;
+  const std::vector<std::vector<std::string>> ways{
+      {eye, eye}, {eye, eye, "--parallax", "compensate"}, {eye, eye, "--map", images_.file("map.png")}};
+  const std::vector<std::string>& arguments = ways[static_cast<std::size_t>(GetParam() / 20 % 3)];
+  test::ProgramLimits limits;
+  limits.address_space_bytes = static_cast<std::uint64_t>(GetParam()) * 1000000;
+  const ProgramRun r = run_quorva(arguments, work_.path(), limits);
+  ASSERT_TRUE(r.exit_status == 0 || r.exit_status == 1) << r.exit_status << "\n" << r.err;
+  if (r.exit_status == 0) {
+    EXPECT_TRUE(says_can_form(r)) << r.out;
+    return;
+  }
+  EXPECT_TRUE(every_line_starts_with_quorva(r.err)) << r.err;
+  EXPECT_EQ(r.out.find("QUORVA Result"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Megabytes, PngPairMemoryLimitTest, testing::Range(50, 1201, 20));
 
 TEST_F(ProgramTest, APairBeyondTheMemoryIsRefusedBeforeItIsAllocated) {
   if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "built with the address sanitizer";
