@@ -237,15 +237,35 @@ std::unique_ptr<ImageInput> open_input(const std::string& path, std::string& why
   return in;
 }
 
+// The codecs name the file they read; an image held in memory has only the name made up for it, which the
+// user never gave, so it is taken out of their messages.
+std::string without_name(std::string message, const std::string& name) {
+  const auto replace_all = [&message](const std::string& from, const std::string& to) {
+    for (std::size_t at = message.find(from); at != std::string::npos;
+         at = message.find(from, at + to.size())) {
+      message.replace(at, from.size(), to);
+    }
+  };
+  replace_all(" (\"" + name + "\")", "");
+  replace_all("\"" + name + "\"", "the image");
+  replace_all(name, "the image");
+  return message;
+}
+
 bool read_first_image(const std::string& name, ColourImage& image, std::string& why,
                       OIIO::Filesystem::IOProxy* proxy, const SizeCheck& check) {
   const QuietStandardError quiet;
   const auto in = open_input(name, why, proxy);
-  if (!in) return false;
+  bool read = in != nullptr;
   ChannelSource source;
-  if (!colour_channels(in->spec(), source.channels)) return fail(why, "the image has only an alpha channel");
-  return read_source(*in, source, proxy ? proxy->size() : OIIO::Filesystem::file_size(name), image, why,
-                     check);
+  if (read && !colour_channels(in->spec(), source.channels))
+    read = fail(why, "the image has only an alpha channel");
+  if (read) {
+    read = read_source(*in, source, proxy ? proxy->size() : OIIO::Filesystem::file_size(name), image, why,
+                       check);
+  }
+  if (!read && proxy) why = without_name(why, name);
+  return read;
 }
 
 // The channel of `colour` ("R") in `view`: "view.R", or plain "R" in the file's default view.

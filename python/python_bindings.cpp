@@ -68,7 +68,7 @@ ColourImage colour_image_of(const Pixels& pixels, const char* which) {
     throw std::invalid_argument(std::string(which) + " array must be height × width × 3 (red, green, blue)");
   ColourImage image;
   if (!image.Allocate(static_cast<std::int32_t>(pixels.shape(1)), static_cast<std::int32_t>(pixels.shape(0))))
-    throw JudgingError(std::string("the memory for the ") + which + " image cannot be had");
+    throw JudgingError(std::string("the memory for ") + which + " image cannot be had");
   const std::size_t n = image.rgb.size();
   const nb::dlpack::dtype type = pixels.dtype();
   if (type == nb::dtype<std::uint8_t>()) {
