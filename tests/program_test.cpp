@@ -178,6 +178,19 @@ TEST_F(ProgramTest, ImagesThroughPipesAreJudgedAsByPath) {
   EXPECT_TRUE(r.out.find("can NOT form") != std::string::npos) << r.out;
 }
 
+TEST_F(ProgramTest, APngThroughAPipeIsRefusedSayingThatOnlyBmpComesThroughPipes) {
+  const std::string png = images_.file("eye.png");
+  std::string error;
+  ASSERT_TRUE(test::write_image_file(png, {test::stored_8bit(test::uniform_image(60, 80, 9, 9, 9))}, error))
+      << error;
+  const test::PipeFeed left(test::read_file(png));
+  const ProgramRun r = run({left.path(), png});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "QUORVA: cannot read image '" + left.path() +
+                       "': not a BMP file (it does not start with \"BM\"); through a pipe, a FIFO or process "
+                       "substitution only BMP files can be read: give other formats by their path\n");
+}
+
 TEST_F(ProgramTest, RefusesAPairOfDifferentSizes) {
   const std::string left = image("left.bmp", test::uniform_image(60, 80, 9, 9, 9));
   const std::string right = image("right.bmp", test::uniform_image(60, 81, 9, 9, 9));
@@ -408,6 +421,47 @@ TEST_F(ProgramTest, APairBeyondTheMemoryIsRefusedBeforeItIsAllocated) {
   // Only the images were read: the process never held a quarter of what it said it needed.
   EXPECT_LT(r.peak_rss_kib * 1024, std::stoll(figures[1]) * 1000000 / 4) << r.peak_rss_kib;
   EXPECT_EQ(r.out.find("QUORVA Result"), std::string::npos);
+}
+
+// A large image that compresses to little: refused from its header, before a pixel of it is decoded (one eye
+// would take 432 MB of floats).
+TEST_F(ProgramTest, ALargePairOrAnEyeOfAnotherSizeIsRefusedFromTheHeaders) {
+  if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "built with the address sanitizer";
+  const std::string large = images_.file("large.png");
+  std::string error;
+  ASSERT_TRUE(
+      test::write_image_file(large, {test::stored_8bit(test::uniform_image(6000, 6000, 90, 90, 90))}, error))
+      << error;
+  const std::string small = image("small.bmp", test::uniform_image(60, 80, 90, 90, 90));
+  test::ProgramLimits limits;
+  limits.address_space_bytes = 2000 * kMegabyte;
+  constexpr long kOneEyeKib = 6000L * 6000 * 12 / 1024;
+
+  const ProgramRun both = run_quorva({large, large}, work_.path(), limits);
+  EXPECT_EQ(both.exit_status, 1);
+  EXPECT_TRUE(std::regex_match(
+      both.err,
+      std::regex(
+          "QUORVA: judging 6000 \u00d7 6000 pixels needs about [0-9.]+ GB; [0-9.]+ [GM]B is available\n")))
+      << both.err;
+  EXPECT_LT(both.peak_rss_kib, kOneEyeKib);
+
+  const ProgramRun mixed = run_quorva({small, large}, work_.path(), limits);
+  EXPECT_EQ(mixed.exit_status, 1);
+  EXPECT_EQ(mixed.err, "QUORVA: the images are not the same size: '" + small + "' is 60 x 80 pixels, '" +
+                           large + "' is 6000 x 6000\n");
+  EXPECT_LT(mixed.peak_rss_kib, kOneEyeKib);
+}
+
+// A window beyond the images is a usage error whatever memory the window would take.
+TEST_F(ProgramTest, AWindowBeyondTheImagesIsAUsageErrorNotAShortageOfMemory) {
+  const std::string left = image("left.bmp", test::patterned_image(64, 86, 1));
+  for (const char* resolution : {"4000000", "2147483647"}) {
+    const ProgramRun r = run({left, left, "-d", resolution});
+    EXPECT_EQ(r.exit_status, 2) << resolution;
+    EXPECT_NE(r.err.find("are smaller than one analysis window of"), std::string::npos) << r.err;
+    EXPECT_LT(r.peak_rss_kib, 100 * 1024) << resolution;
+  }
 }
 
 TEST_F(ProgramTest, ThreadsThatCannotStartLeaveTheWorkToThoseThatDid) {
