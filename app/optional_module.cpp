@@ -51,7 +51,7 @@ std::string trial_load_failure(const char* file) {
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return "";
   const auto available = available_memory();
-  const std::string short_of_memory =
+  std::string short_of_memory =
       "too little memory for its libraries to start: " +
       (available ? byte_text(*available) + " is available" : std::string("the address space is limited"));
   int reason[2];

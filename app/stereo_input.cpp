@@ -112,7 +112,7 @@ bool read_one_file(const std::string& path, StereoLayout layout, ColourImage& le
   std::string why;
   // A refusal of a check stands as it is: it is about the pair, not about the file.
   std::string refusal;
-  const auto keeping = [&refusal](SizeCheck check) -> SizeCheck {
+  const auto keeping = [&refusal](const SizeCheck& check) -> SizeCheck {
     return
         [&refusal, check](std::int64_t width, std::int64_t height) { return refusal = check(width, height); };
   };

@@ -335,6 +335,18 @@ bool every_line_starts_with_quorva(const std::string& text) {
   return any;
 }
 
+// A run short of memory ends as a user must see it end: the verdict of a pair that can form, or status 1
+// with every line of standard error a `QUORVA:` line and no verdict; never a signal or a stray message.
+void expect_a_verdict_or_a_message(const ProgramRun& r) {
+  ASSERT_TRUE(r.exit_status == 0 || r.exit_status == 1) << r.exit_status << "\n" << r.err;
+  if (r.exit_status == 0) {
+    EXPECT_TRUE(says_can_form(r)) << r.out;
+    return;
+  }
+  EXPECT_TRUE(every_line_starts_with_quorva(r.err)) << r.err;
+  EXPECT_EQ(r.out.find("QUORVA Result"), std::string::npos) << r.out;
+}
+
 // Address-space limits in megabytes, as `ulimit -v` sets them, from too little to read the images to enough.
 class MemoryLimitTest : public ProgramTest, public testing::WithParamInterface<int> {};
 
@@ -345,13 +357,7 @@ TEST_P(MemoryLimitTest, ShortMemoryEndsInAMessageNeverACrash) {
   test::ProgramLimits limits;
   limits.address_space_bytes = GetParam() * kMegabyte;
   const ProgramRun r = run_quorva({left, left}, work_.path(), limits);
-  ASSERT_TRUE(r.exit_status == 0 || r.exit_status == 1) << r.exit_status << "\n" << r.err;
-  if (r.exit_status == 0) {
-    EXPECT_TRUE(says_can_form(r)) << r.out;
-    return;
-  }
-  EXPECT_TRUE(every_line_starts_with_quorva(r.err)) << r.err;
-  EXPECT_EQ(r.out.find("QUORVA Result"), std::string::npos) << r.out;
+  expect_a_verdict_or_a_message(r);
 }
 
 TEST_F(ProgramTest, ALongPairShowsItsSamplingOffsetsOnATerminalOnly) {
@@ -393,13 +399,7 @@ TEST_P(PngPairMemoryLimitTest, EndsInAVerdictOrAMessageNeverASignal) {
   test::ProgramLimits limits;
   limits.address_space_bytes = static_cast<std::uint64_t>(GetParam()) * 1000000;
   const ProgramRun r = run_quorva(arguments, work_.path(), limits);
-  ASSERT_TRUE(r.exit_status == 0 || r.exit_status == 1) << r.exit_status << "\n" << r.err;
-  if (r.exit_status == 0) {
-    EXPECT_TRUE(says_can_form(r)) << r.out;
-    return;
-  }
-  EXPECT_TRUE(every_line_starts_with_quorva(r.err)) << r.err;
-  EXPECT_EQ(r.out.find("QUORVA Result"), std::string::npos) << r.out;
+  expect_a_verdict_or_a_message(r);
 }
 
 INSTANTIATE_TEST_SUITE_P(Megabytes, PngPairMemoryLimitTest, testing::Range(50, 1201, 20));
