@@ -44,6 +44,8 @@ PairFault judge_pair(Session& session, ColourImage& first, ColourImage& second,
   const std::uint64_t eyes = sizeof(float) * (first.rgb.size() + second.rgb.size());
   PairFault fault = admit_pair(first.width, first.height, conditions, 0, eyes);
   if (!fault.ok()) return fault;
+  keep_in_colour_range(first);
+  keep_in_colour_range(second);
   const bool landscape = first.width > first.height;
   if (landscape && (!transpose(first) || !transpose(second))) {
     return {kExitFailure, "not enough memory for the images"};
