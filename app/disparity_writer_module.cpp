@@ -1,35 +1,49 @@
-// The disparity-map writer module: OpenImageIO writes the float plane in the format of the file's extension.
+// The disparity-map writer module: OpenImageIO encodes the float plane in the format of the file's extension.
 #include "disparity_writer_module.h"
 
-#include <OpenImageIO/imageio.h>
-
-#include <cstdio>
-#include <memory>
-#include <string>
+#include <cctype>
+#include <filesystem>
 #include <type_traits>
+
+#include "report/encoded_image.h"
 
 namespace {
 
-bool refuse(const std::string& why, char* reason, std::size_t reason_size) {
-  std::snprintf(reason, reason_size, "%s", why.c_str());
-  return false;
+bool is_pfm(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".pfm";
+}
+
+// OpenImageIO reads PFM but cannot write it: a grey PFM is a three-line header ("Pf", the size, a negative
+// scale for little-endian floats) and the rows, bottom first.
+std::string pfm_bytes(int width, int height, const float* values) {
+  static_assert(sizeof(float) == 4, "PFM stores 32-bit floats");
+  std::string bytes = "Pf\n" + std::to_string(width) + " " + std::to_string(height) + "\n-1.0\n";
+  const std::size_t row = sizeof(float) * static_cast<std::size_t>(width);
+  for (int y = height - 1; y >= 0; --y) {
+    bytes.append(reinterpret_cast<const char*>(values + static_cast<std::size_t>(y) * width), row);
+  }
+  return bytes;
 }
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) bool quorva_write_disparity(const char* path, int width,
-                                                                              int height, const float* values,
-                                                                              char* reason,
-                                                                              std::size_t reason_size) {
-  std::unique_ptr<OIIO::ImageOutput> out = OIIO::ImageOutput::create(path);
-  if (!out) return refuse(OIIO::geterror(), reason, reason_size);
-  const OIIO::ImageSpec spec(width, height, 1, OIIO::TypeDesc::FLOAT);
-  if (!out->open(path, spec)) return refuse(out->geterror(), reason, reason_size);
-  if (!out->write_image(OIIO::TypeDesc::FLOAT, values) || !out->close()) {
-    return refuse(out->geterror(), reason, reason_size);
+extern "C" __attribute__((visibility("default"))) bool quorva_encode_disparity(const std::string& format_path,
+                                                                               int width, int height,
+                                                                               const float* values,
+                                                                               std::string& bytes,
+                                                                               std::string& reason) {
+  if (is_pfm(format_path)) {
+    bytes = pfm_bytes(width, height, values);
+    return true;
   }
-  return true;
+  const OIIO::ImageSpec spec(width, height, 1, OIIO::TypeDesc::FLOAT);
+  return quorva::encode_image(
+      format_path, spec,
+      [values](OIIO::ImageOutput& out) { return out.write_image(OIIO::TypeDesc::FLOAT, values); }, bytes,
+      reason);
 }
 
-static_assert(std::is_same_v<decltype(&quorva_write_disparity), quorva::DisparityWriter>,
+static_assert(std::is_same_v<decltype(&quorva_encode_disparity), quorva::DisparityEncoder>,
               "the module's function is the one the program looks up");

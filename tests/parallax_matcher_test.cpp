@@ -1,6 +1,7 @@
 // The view matcher on pairs with a known parallax field.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "parallax/view_matcher.h"
@@ -159,6 +160,18 @@ TEST_F(ViewMatcherTest, RefusesAnEmptyRangeAndFailsCleanlyWithoutMemory) {
     EXPECT_FALSE(match_views(failing, image.data(), image.data(), 32, 32, settings(4, 2.0f), f, 512));
     EXPECT_EQ(failing.frees_of_non_null, n - 1) << "what was taken is given back";
   }
+}
+
+TEST(ParallaxExport, AStopFlagEndsTheMatchingAtItsNextLaunch) {
+  const std::vector<float> image = test::to_floats(test::uniform_image(64, 48, 90, 120, 150));
+  std::atomic<bool> stop{true};
+  ParallaxFindings f;
+  EXPECT_FALSE(
+      Binocular_ParallaxCompensate_Export(image.data(), image.data(), 64, 48, settings(10, 5.0f), f, &stop));
+  stop = false;
+  EXPECT_TRUE(
+      Binocular_ParallaxCompensate_Export(image.data(), image.data(), 64, 48, settings(10, 5.0f), f, &stop));
+  EXPECT_TRUE(f.compensated == image);
 }
 
 }  // namespace
