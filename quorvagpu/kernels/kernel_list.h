@@ -14,8 +14,10 @@
 #include "kernels/fourier_kernels.h"
 #include "kernels/level_merge_kernel.h"
 #include "kernels/lumcolor_kernel.h"
+#include "kernels/one_eye_residual_kernel.h"
 #include "kernels/parallax_compensation_kernels.h"
 #include "kernels/parallax_window_kernels.h"
+#include "kernels/point_match_kernels.h"
 #include "kernels/semi_global_kernels.h"
 #include "kernels/separable_fourier_kernels.h"
 
@@ -45,7 +47,9 @@
   X(SeparableForwardRows, separable_forward_rows, SeparableForwardRowsArgs, "forward transform")           \
   X(SeparableForwardColumns, separable_forward_columns, SeparableForwardColumnsArgs, "forward transform")  \
   X(SeparableInverseColumns, separable_inverse_columns, SeparableInverseColumnsArgs, "inverse transform")  \
-  X(SeparableInverseRows, separable_inverse_rows, SeparableInverseRowsArgs, "inverse transform")
+  X(SeparableInverseRows, separable_inverse_rows, SeparableInverseRowsArgs, "inverse transform")           \
+  X(MatchPoints, MatchPoints_kernel, MatchPointsArgs, "stereo QC")                                         \
+  X(OneEyeResidual, OneEyeResidual_kernel, OneEyeResidualArgs, "stereo QC")
 
 namespace quorva::kernels {
 
