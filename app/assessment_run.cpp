@@ -10,9 +10,13 @@
 #include "disparity_image_output.h"
 #include "pair_judge.h"
 #include "pair_progress.h"
+#include "parallax_angles.h"
 #include "parallax_compensation.h"
+#include "qc_limits_file.h"
 #include "quorvagpu/findings.h"
+#include "quorvagpu/stereo_qc.h"
 #include "report/findings_report.h"
+#include "report/qc_text.h"
 #include "run_parameters.h"
 #include "stereo_input.h"
 
@@ -28,8 +32,14 @@ int fail(const std::string& message, int status = kExitFailure) {
 // The text report as the judgement goes, and the compensated mode's matching before the checks.
 class SingleRunSteps : public JudgeSteps {
  public:
-  SingleRunSteps(RunParameters& parameters, int width, int height, Session& session, PairProgress& progress)
-      : parameters_(parameters), width_(width), height_(height), session_(session), progress_(progress) {}
+  SingleRunSteps(RunParameters& parameters, const QcLimits& limits, int width, int height, Session& session,
+                 PairProgress& progress)
+      : parameters_(parameters),
+        limits_(limits),
+        width_(width),
+        height_(height),
+        session_(session),
+        progress_(progress) {}
 
   void portrait(int clos, int rows) override { std::printf("clos: %d    rows: %d\n\n", clos, rows); }
 
@@ -45,12 +55,21 @@ class SingleRunSteps : public JudgeSteps {
       const bool landscape = width_ > height_;
       const ParallaxSettings settings = parallax_settings(parameters_, geometry.windowsize, width_);
       std::string error;
-      if (!compensate_second_eye(first, second, landscape, settings, parallax_, error) ||
+      UserFrameEyes eyes;
+      if (!compensate_second_eye(first, second, landscape, settings, parallax_, error,
+                                 parameters_.parallax.qc ? &eyes : nullptr) ||
           (!parameters_.parallax.disparity_out.empty() &&
            !write_disparity_image(parameters_.parallax.disparity_out, parallax_, error))) {
         return {kExitFailure, error};
       }
       print_parallax_findings(parallax_, settings, parameters_);
+      if (parameters_.parallax.qc) {
+        const QcViewing viewing{viewing_distance_pixels(parameters_.Display_Resolution, parameters_.Ratio)};
+        const Status status = assess_stereo_qc(eyes.first.rgb.data(), eyes.second.rgb.data(), width_, height_,
+                                               parallax_, settings, viewing, limits_, qc_);
+        if (!status.ok) return {kExitFailure, status.message};
+        print_qc_block(qc_);
+      }
     }
     std::printf("QUORVA assessment processing......\n");
     progress_.follow(session_, geometry.startlevel, geometry.endlevel);
@@ -58,14 +77,17 @@ class SingleRunSteps : public JudgeSteps {
   }
 
   const ParallaxFindings& parallax() const { return parallax_; }
+  const StereoQc* qc() const { return parameters_.parallax.qc ? &qc_ : nullptr; }
 
  private:
   RunParameters& parameters_;
+  const QcLimits& limits_;
   int width_;
   int height_;
   Session& session_;
   PairProgress& progress_;
   ParallaxFindings parallax_;
+  StereoQc qc_;
 };
 
 }  // namespace
@@ -77,6 +99,12 @@ int run_assessment(int argc, const char* const* argv) {
   if (parameters.help || parameters.version) {
     parameters.help ? print_help() : print_version();
     return kExitInformation;
+  }
+  QcLimits limits;
+  std::string limits_error;
+  if (parsed && !parameters.parallax.qc_limits.empty() &&
+      !read_qc_limits(parameters.parallax.qc_limits, limits, limits_error)) {
+    return fail(limits_error);
   }
   // With --json or --map, the checks gather the findings for the report and the map.
   std::unique_ptr<FindingsReport> report;
@@ -112,7 +140,7 @@ int run_assessment(int argc, const char* const* argv) {
   const int width = a.width;
   const int height = a.height;
   PairProgress progress;
-  SingleRunSteps steps(parameters, width, height, *session, progress);
+  SingleRunSteps steps(parameters, limits, width, height, *session, progress);
   Findings findings;
   const PairFault fault = judge_pair(*session, a, b, parameters, report != nullptr, steps, findings);
   progress.finish();
@@ -126,7 +154,7 @@ int run_assessment(int argc, const char* const* argv) {
   session.reset();
   if (!report) return kExitVerdict;
   report->keep(std::move(findings), std::move(a.rgb), std::move(b.rgb));
-  if (!report->write(parameters, width, height, steps.parallax(), error)) return fail(error);
+  if (!report->write(parameters, width, height, steps.parallax(), steps.qc(), error)) return fail(error);
   return kExitVerdict;
 }
 

@@ -37,6 +37,56 @@ double contrast_to_ring(const std::vector<float>& luminance, const MaskRegion& r
   return count > 0 ? std::fabs(inside - ring / count) : 0;
 }
 
+// The least mean difference, over the mark's pixels p, between `shown`[p] and `other`[p + (dx, dy)] for
+// dx in [low, high] and dy in −1 … 1.
+double least_shifted_difference(const std::vector<float>& shown, const std::vector<float>& other, int width,
+                                int height, const MaskRegion& r, int low, int high) {
+  double least = 1e30;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = low; dx <= high; ++dx) {
+      double sum = 0;
+      bool inside = true;
+      for (int p : r.pixels) {
+        const int x = p % width + dx;
+        const int y = p / width + dy;
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+          inside = false;
+          break;
+        }
+        sum += std::fabs(shown[p] - other[static_cast<std::size_t>(y) * width + x]);
+      }
+      if (inside) least = std::min(least, sum / static_cast<double>(r.pixels.size()));
+    }
+  }
+  return least;
+}
+
+// Whether each eye shows, on the mark's pixels, what the other shows somewhere within the range of parallax
+// around it (and a row up or down): then the mark is the dense matching's error at the edge of a surface.
+// What one eye alone shows is in the other at no offset.
+bool explained_by_a_shift(const std::vector<float>& first, const std::vector<float>& second,
+                          const std::vector<float>& compensated, const ParallaxFindings& m,
+                          const MaskRegion& r, int window, double least_contrast) {
+  const int width = m.width;
+  const int height = m.height;
+  float low = 1e30f, high = -1e30f;
+  const int reach = window / 2;
+  for (int y = std::max(0, r.box.y - reach); y < std::min(height, r.box.y + r.box.height + reach); ++y) {
+    for (int x = std::max(0, r.box.x - reach); x < std::min(width, r.box.x + r.box.width + reach); ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * width + x;
+      if (m.kinds[i] == ParallaxPixel::kOccluded) continue;
+      low = std::min(low, m.disparity[i]);
+      high = std::max(high, m.disparity[i]);
+    }
+  }
+  if (low > high) return false;
+  const int spread = static_cast<int>(high - low) + 2;
+  return least_shifted_difference(first, second, width, height, r, static_cast<int>(low) - 2,
+                                  static_cast<int>(high) + 2) < 0.5 * least_contrast &&
+         least_shifted_difference(compensated, first, width, height, r, -spread, spread) <
+             0.5 * least_contrast;
+}
+
 std::vector<float> luminance_of(const float* rgb, std::size_t pixels, const QcColour& colour) {
   std::vector<float> out(pixels);
   for (std::size_t i = 0; i < pixels; ++i) {
@@ -50,9 +100,9 @@ std::vector<float> luminance_of(const float* rgb, std::size_t pixels, const QcCo
 
 }  // namespace
 
-bool find_one_eye_marks(device::Backend& backend, const float* first, const ParallaxFindings& m,
-                        const QcColour& colour, int window, double least_contrast, int T,
-                        std::vector<OneEyeMark>& marks) {
+bool find_one_eye_marks(device::Backend& backend, const float* first, const float* second,
+                        const ParallaxFindings& m, const QcColour& colour, int window, double least_contrast,
+                        int T, std::vector<OneEyeMark>& marks) {
   marks.clear();
   const int width = m.width;
   const int height = m.height;
@@ -89,11 +139,17 @@ bool find_one_eye_marks(device::Backend& backend, const float* first, const Para
   for (std::size_t i = 0; i < pixels; ++i) mask[i] = std::fabs(residual[i]) >= least_contrast ? 1 : 0;
   std::vector<float> first_luminance;
   std::vector<float> second_luminance;
+  std::vector<float> raw_second_luminance;
   for (const MaskRegion& r : connected_regions(mask, width, height)) {
     if (!mark_shaped(r.box, window)) continue;
     if (first_luminance.empty()) {
       first_luminance = luminance_of(first, pixels, QcColour{});
       second_luminance = luminance_of(m.compensated.data(), pixels, colour);
+      raw_second_luminance = luminance_of(second, pixels, colour);
+    }
+    if (explained_by_a_shift(first_luminance, raw_second_luminance, second_luminance, m, r, window,
+                             least_contrast)) {
+      continue;
     }
     OneEyeMark mark;
     mark.box = r.box;

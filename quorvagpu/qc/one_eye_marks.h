@@ -18,10 +18,11 @@ struct OneEyeMark {
   bool elongated = false;  // a line down the picture rather than a spot
 };
 
-// The marks whose difference reaches `least_contrast`, strongest first. False when device memory, a copy
-// or a launch failed.
-bool find_one_eye_marks(device::Backend& backend, const float* first, const ParallaxFindings& matching,
-                        const QcColour& colour, int window, double least_contrast, int threads_per_block,
-                        std::vector<OneEyeMark>& marks);
+// The marks whose difference reaches `least_contrast` and that no offset of the second eye within the
+// parallax around them explains, strongest first. `second` is the eye `matching` matched to `first`. False
+// when device memory, a copy or a launch failed.
+bool find_one_eye_marks(device::Backend& backend, const float* first, const float* second,
+                        const ParallaxFindings& matching, const QcColour& colour, int window,
+                        double least_contrast, int threads_per_block, std::vector<OneEyeMark>& marks);
 
 }  // namespace quorva::qc

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace quorva::qc {
@@ -11,6 +12,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr std::size_t kMostRegions = 50;  // of one finding: the strongest ones
+constexpr double kNever = std::numeric_limits<double>::infinity();
 
 std::string format(const char* pattern, ...) {
   char text[512];
@@ -180,7 +182,11 @@ void add_scene(FindingList& list, const SceneFindings& scene, double distance, c
       }
       if (same.empty()) continue;
       const OneEyeMark& strongest = *same.front();
-      QcFinding* f = list.add("one_eye_difference", strongest.contrast, limits.one_eye_contrast, eye);
+      // A highlight differs between the eyes by nature (it moves with the viewpoint), so a bright spot is
+      // one to look at, never a fault by itself.
+      const QcLevels levels =
+          kind == kBright ? QcLevels{limits.one_eye_contrast.warning, kNever} : limits.one_eye_contrast;
+      QcFinding* f = list.add("one_eye_difference", strongest.contrast, levels, eye);
       if (!f) continue;
       f->message = same.size() == 1
                        ? format("%s that the %s eye alone shows, %.0f levels, at (%d, %d)", kKinds[kind],

@@ -142,10 +142,13 @@ Status assess_stereo_qc(const float* first, const float* second, int width, int 
                                                   consistent, qc.colour.brightness_ratio, qc.sharpness_ratio);
 
   const ParallaxFindings* dense = &matching;
+  const float* matched_second = second;
+  std::vector<float> corrected;
   ParallaxFindings rematched;
   if (qc.geometry.measured && largest_vertical_offset(qc.geometry, width, height) > kRowMatcherTolerance) {
     std::vector<bool> outside;
-    const std::vector<float> corrected = corrected_geometry(second, width, height, qc.geometry, outside);
+    corrected = corrected_geometry(second, width, height, qc.geometry, outside);
+    matched_second = corrected.data();
     if (!match_views(backend, first, corrected.data(), width, height, settings, rematched, T))
       return failure("the views could not be matched again with the geometry corrected");
     // What the second eye's image does not hold is seen by the first eye alone.
@@ -159,7 +162,7 @@ Status assess_stereo_qc(const float* first, const float* second, int width, int 
   qc.reliable_share = reliable_share(*dense);
   qc::SceneFindings scene;
   scene.searched = true;
-  if (!qc::find_one_eye_marks(backend, first, *dense, qc.colour, settings.window,
+  if (!qc::find_one_eye_marks(backend, first, matched_second, *dense, qc.colour, settings.window,
                               limits.one_eye_contrast.warning, T, scene.marks)) {
     return failure("the one-eye differences could not be computed (device memory or a copy failed)");
   }

@@ -45,7 +45,7 @@ struct QcLimitEntry {
   const char* unit;
   QcLevels QcLimits::*levels;
 };
-const std::vector<QcLimitEntry>& qc_limit_table();
+QUORVAGPU_API const std::vector<QcLimitEntry>& qc_limit_table();
 
 enum class QcSeverity { kWarning, kFault };
 enum class QcEye { kFirst, kSecond, kBoth };
@@ -107,7 +107,7 @@ struct StereoQc {
   std::vector<QcFinding> findings;
 
   // "pass", "warnings" or "faults": the worst finding.
-  const char* status() const;
+  QUORVAGPU_API const char* status() const;
 };
 
 // What the QC pass is told of the viewing: the distance turns pixels into visual angles.
