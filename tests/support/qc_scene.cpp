@@ -89,6 +89,34 @@ std::vector<QcLayer> ordinary_layers(int width, int height) {
           {0.6 * width, 0.45 * height, 0.25 * width, 0.35 * height, -8, 23}};
 }
 
+RgbImage transformed(const RgbImage& image, const SecondEyeGeometry& g) {
+  RgbImage out = image;
+  const double cx = 0.5 * (image.width - 1);
+  const double cy = 0.5 * (image.height - 1);
+  const double t = g.rotation_deg * kPi / 180.0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      // The pixel shows the point p with s·R(t)·(p − centre) + centre + (0, v) = (x, y), as render_qc_pair.
+      const double qx = x - cx;
+      const double qy = y - g.vertical_px - cy;
+      const double px =
+          std::clamp((std::cos(t) * qx - std::sin(t) * qy) / g.scale + cx, 0.0, image.width - 1.0);
+      const double py =
+          std::clamp((std::sin(t) * qx + std::cos(t) * qy) / g.scale + cy, 0.0, image.height - 1.0);
+      const int x0 = std::min(static_cast<int>(px), image.width - 2);
+      const int y0 = std::min(static_cast<int>(py), image.height - 2);
+      const double fx = px - x0;
+      const double fy = py - y0;
+      for (int c = 0; c < 3; ++c) {
+        const double top = image.at(x0, y0)[c] * (1 - fx) + image.at(x0 + 1, y0)[c] * fx;
+        const double bottom = image.at(x0, y0 + 1)[c] * (1 - fx) + image.at(x0 + 1, y0 + 1)[c] * fx;
+        out.at(x, y)[c] = to_byte(top * (1 - fy) + bottom * fy);
+      }
+    }
+  }
+  return out;
+}
+
 void grade(RgbImage& image, const double gain[3], const double offset[3]) {
   for (std::size_t i = 0; i < image.rgb.size(); ++i)
     image.rgb[i] = to_byte(gain[i % 3] * image.rgb[i] + offset[i % 3]);

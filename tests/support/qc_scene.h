@@ -40,6 +40,9 @@ QcPair render_qc_pair(int width, int height, const std::vector<QcLayer>& layers,
 // The usual scene: a background behind the screen, a box before it and a disc-like box nearer still.
 std::vector<QcLayer> ordinary_layers(int width, int height);
 
+// The image as a second eye with `geometry` would show it (sampled between pixels, the edge repeated).
+RgbImage transformed(const RgbImage& image, const SecondEyeGeometry& geometry);
+
 // second = gain · value + offset per channel, rounded and clamped.
 void grade(RgbImage& image, const double gain[3], const double offset[3]);
 // A Gaussian blur of deviation `sigma` pixels.
