@@ -77,6 +77,10 @@ std::vector<float> box_sums(const std::vector<float>& plane, int width, int heig
 
 }  // namespace
 
+int vertical_search(int width, int height) {
+  return std::max(16, static_cast<int>(std::ceil(0.03 * std::max(width, height))));
+}
+
 std::vector<float> luminance_plane(const float* rgb, int width, int height) {
   std::vector<float> plane(static_cast<std::size_t>(width) * height);
   for (std::size_t i = 0; i < plane.size(); ++i)

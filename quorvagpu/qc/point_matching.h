@@ -32,6 +32,9 @@ struct PointMatch {
 std::vector<int> textured_points(const std::vector<float>& luminance, int width, int height, int cell,
                                  int margin);
 
+// Rows searched each way for the points: enough for a rotation of over a degree at the corners.
+int vertical_search(int width, int height);
+
 // Matches the textured points of `first` in `second` (luminance planes of width × height) over horizontal
 // offsets min_dx … max_dx and vertical ones within ±max_dy. A point that found nothing has x2 and y2
 // not-a-number (and is not distinct). False when device memory, a copy or a launch failed.

@@ -23,11 +23,6 @@ namespace {
 // the dense findings are made on the second eye with its geometry corrected.
 constexpr double kRowMatcherTolerance = 1.0;
 
-// Rows searched each way for the points: enough for a rotation of over a degree at the corners.
-int vertical_search(int width, int height) {
-  return std::max(16, static_cast<int>(std::ceil(0.03 * std::max(width, height))));
-}
-
 double largest_vertical_offset(const QcGeometry& g, int width, int height) {
   double largest = 0;
   for (const int x : {0, width - 1})
@@ -129,7 +124,7 @@ Status assess_stereo_qc(const float* first, const float* second, int width, int 
   const std::vector<float> second_luminance = qc::luminance_plane(second, width, height);
   std::vector<qc::PointMatch> points;
   if (!qc::match_points(backend, first_luminance, second_luminance, width, height, settings.min_disparity,
-                        settings.max_disparity, vertical_search(width, height), T, points)) {
+                        settings.max_disparity, qc::vertical_search(width, height), T, points)) {
     return failure("the QC's points could not be matched (device memory or a copy failed)");
   }
   std::vector<bool> consistent;
@@ -169,6 +164,20 @@ Status assess_stereo_qc(const float* first, const float* second, int width, int 
   const double least_px = std::tan(limits.window_violation_degrees.warning * 3.14159265358979323846 / 180.0) *
                           viewing.distance_pixels;
   scene.violations = qc::window_violations(*dense, settings.window, settings.min_disparity, least_px);
+  // A violation the dense matching shows must be seen by a point matched on its own there too: a repetitive
+  // pattern at the edge can give the dense matching any parallax.
+  const auto unconfirmed = [&](const qc::EdgeViolation& v) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const qc::PointMatch& p = points[i];
+      if (consistent[i] && p.y1 >= v.box.y && p.y1 < v.box.y + v.box.height &&
+          p.x1 >= v.box.x - settings.window && p.x1 < v.box.x + v.box.width + settings.window &&
+          p.x2 - p.x1 < -0.5 * least_px)
+        return false;
+    }
+    return true;
+  };
+  scene.violations.erase(std::remove_if(scene.violations.begin(), scene.violations.end(), unconfirmed),
+                         scene.violations.end());
   scene.order = qc::occlusion_order(first, *dense);
   std::vector<qc::TriedPoint> tried;
   for (std::size_t i = 0; i < points.size(); ++i) {
