@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "agreement_corpus.h"
-#include "contour_check.h"
+#include "checks/contour_check.h"
+#include "checks/lumcolor_check.h"
 #include "device/host_backend.h"
-#include "lumcolor_check.h"
 #include "offset_snapshots.h"
 #include "run_parameters.h"
 #include "viewing_geometry.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "compare_workspace.h"
+#include "checks/compare_workspace.h"
 #include "device/backend.h"
 
 namespace quorva::bench {

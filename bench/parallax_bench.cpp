@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "compare_workspace.h"
-#include "contour_check.h"
+#include "checks/compare_workspace.h"
+#include "checks/contour_check.h"
+#include "checks/lumcolor_check.h"
 #include "device/host_backend.h"
-#include "lumcolor_check.h"
 #include "parallax/view_matcher.h"
 #include "run_parameters.h"
 #include "stage_timing_backend.h"

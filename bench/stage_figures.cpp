@@ -1,6 +1,6 @@
 #include "stage_figures.h"
 
-#include "contour_check.h"
+#include "checks/contour_check.h"
 
 namespace quorva::bench {
 

@@ -1,7 +1,7 @@
 // Operation counts of the heavy stages, as the element form performs them, for rates against the peak.
 #pragma once
 
-#include "compare_workspace.h"
+#include "checks/compare_workspace.h"
 
 namespace quorva::bench {
 

@@ -4,7 +4,7 @@
 // thresholds whose outcome changed.
 #pragma once
 
-#include "compare_workspace.h"
+#include "checks/compare_workspace.h"
 #include "offset_snapshots.h"
 
 namespace quorva::bench {

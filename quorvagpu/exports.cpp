@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <new>
 
-#include "compare_workspace.h"
-#include "contour_check.h"
+#include "checks/compare_workspace.h"
+#include "checks/contour_check.h"
+#include "checks/device_selection.h"
+#include "checks/lumcolor_check.h"
 #include "device/runtime.h"
-#include "device_selection.h"
-#include "lumcolor_check.h"
 #include "quorvagpu/quorvagpu.h"
 #include "quorvagpu/transform_mode.h"
 #include "quorvagpu/workspace_size.h"

@@ -2,13 +2,13 @@
 #include <new>
 #include <utility>
 
-#include "compare_workspace.h"
-#include "contour_check.h"
+#include "checks/compare_workspace.h"
+#include "checks/contour_check.h"
+#include "checks/device_selection.h"
+#include "checks/lumcolor_check.h"
+#include "checks/window_reasons.h"
 #include "device/runtime.h"
-#include "device_selection.h"
-#include "lumcolor_check.h"
 #include "quorvagpu/findings.h"
-#include "window_reasons.h"
 
 namespace quorva {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "kernel_catalogue.h"
+#include "checks/kernel_catalogue.h"
 #include "support/seeded_values.h"
 
 namespace quorva {

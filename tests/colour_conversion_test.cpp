@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "checks/kernel_catalogue.h"
 #include "device/host_backend.h"
-#include "kernel_catalogue.h"
 
 namespace quorva {
 namespace {

@@ -1,4 +1,4 @@
-#include "compare_workspace.h"
+#include "checks/compare_workspace.h"
 
 #include <gtest/gtest.h>
 

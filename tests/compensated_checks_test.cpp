@@ -2,9 +2,9 @@
 // parallax pair reaches once the parallax itself is compensated.
 #include <gtest/gtest.h>
 
-#include "compare_workspace.h"
-#include "contour_check.h"
-#include "lumcolor_check.h"
+#include "checks/compare_workspace.h"
+#include "checks/contour_check.h"
+#include "checks/lumcolor_check.h"
 #include "parallax/view_matcher.h"
 #include "support/faulty_backend.h"
 #include "support/stereo_scene.h"

@@ -1,4 +1,4 @@
-#include "contour_check.h"
+#include "checks/contour_check.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel_catalogue.h"
-#include "lumcolor_check.h"
+#include "checks/kernel_catalogue.h"
+#include "checks/lumcolor_check.h"
 #include "support/faulty_backend.h"
 #include "support/seeded_values.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel_catalogue.h"
+#include "checks/kernel_catalogue.h"
 #include "support/seeded_values.h"
 
 namespace quorva {

@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include "compare_workspace.h"
-#include "contour_check.h"
+#include "checks/compare_workspace.h"
+#include "checks/contour_check.h"
+#include "checks/device_selection.h"
+#include "checks/kernel_catalogue.h"
+#include "checks/lumcolor_check.h"
 #include "cuda/cuda_kernels.h"
 #include "device/host_backend.h"
 #include "device/runtime.h"
-#include "device_selection.h"
-#include "kernel_catalogue.h"
-#include "lumcolor_check.h"
 #include "support/scripted_cuda_api.h"
 #include "support/seeded_values.h"
 

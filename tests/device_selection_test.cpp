@@ -1,4 +1,4 @@
-#include "device_selection.h"
+#include "checks/device_selection.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "compare_workspace.h"
-#include "contour_check.h"
+#include "checks/compare_workspace.h"
+#include "checks/contour_check.h"
+#include "checks/lumcolor_check.h"
 #include "device/host_backend.h"
-#include "lumcolor_check.h"
 #include "support/seeded_values.h"
 #if QUORVA_WITH_CUDA
 #include "cuda/cuda_backend.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "kernel_catalogue.h"
+#include "checks/kernel_catalogue.h"
 
 namespace quorva {
 namespace {

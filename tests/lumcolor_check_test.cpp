@@ -1,11 +1,11 @@
-#include "lumcolor_check.h"
+#include "checks/lumcolor_check.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "kernel_catalogue.h"
+#include "checks/kernel_catalogue.h"
 #include "kernels/lab_arithmetic.h"
 #include "support/faulty_backend.h"
 #include "support/seeded_values.h"

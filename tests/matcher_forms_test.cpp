@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "kernel_catalogue.h"
+#include "checks/kernel_catalogue.h"
 #include "parallax/view_matcher.h"
 #include "support/faulty_backend.h"
 #include "support/form_launches.h"

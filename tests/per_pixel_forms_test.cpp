@@ -9,9 +9,9 @@
 #include <limits>
 #include <vector>
 
+#include "checks/kernel_catalogue.h"
 #include "device/host_backend.h"
 #include "host_forms/colour_forms.h"
-#include "kernel_catalogue.h"
 #include "support/form_launches.h"
 #include "support/seeded_values.h"
 

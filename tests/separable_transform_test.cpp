@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "checks/kernel_catalogue.h"
 #include "device/host_backend.h"
-#include "kernel_catalogue.h"
 #include "support/seeded_values.h"
 
 namespace quorva {

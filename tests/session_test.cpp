@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "contour_check.h"
+#include "checks/contour_check.h"
+#include "checks/lumcolor_check.h"
 #include "kernels/contour_compare_kernel.h"
-#include "lumcolor_check.h"
 #include "quorvagpu/findings.h"
 #include "support/faulty_backend.h"
 #include "support/seeded_values.h"

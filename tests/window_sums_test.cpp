@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "checks/kernel_catalogue.h"
 #include "device/host_backend.h"
 #include "host_forms/lumcolor_batch_form.h"
-#include "kernel_catalogue.h"
 #include "support/seeded_values.h"
 
 namespace quorva {

@@ -1,6 +1,6 @@
 // The exported entry point of parallax compensation.
+#include "checks/device_selection.h"
 #include "device/runtime.h"
-#include "device_selection.h"
 #include "parallax/view_matcher.h"
 #include "quorvagpu/parallax.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel_catalogue.h"
+#include "checks/kernel_catalogue.h"
 #include "parallax/device_buffers.h"
 #include "parallax/parallax_findings.h"
 #include "parallax/vertical_beyond_search.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel_catalogue.h"
+#include "checks/kernel_catalogue.h"
 #include "parallax/device_buffers.h"
 
 namespace quorva::qc {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <new>
 
+#include "checks/device_selection.h"
 #include "device/runtime.h"
-#include "device_selection.h"
 #include "parallax/view_matcher.h"
 #include "qc/one_eye_marks.h"
 #include "qc/point_matching.h"

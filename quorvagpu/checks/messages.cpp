@@ -1,4 +1,4 @@
-#include "messages.h"
+#include "checks/messages.h"
 
 #include <cstdarg>
 

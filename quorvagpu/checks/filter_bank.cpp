@@ -1,4 +1,4 @@
-#include "filter_bank.h"
+#include "checks/filter_bank.h"
 
 #include <cmath>
 

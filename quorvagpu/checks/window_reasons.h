@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "compare_workspace.h"
-#include "contour_check.h"
+#include "checks/compare_workspace.h"
+#include "checks/contour_check.h"
 #include "quorvagpu/findings.h"
 
 namespace quorva {

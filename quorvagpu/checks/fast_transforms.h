@@ -3,8 +3,8 @@
 // region of dev_pyr[1], which holds nothing between the transforms and the merge of a sampling offset.
 #pragma once
 
-#include "compare_workspace.h"
-#include "contour_check.h"
+#include "checks/compare_workspace.h"
+#include "checks/contour_check.h"
 
 namespace quorva {
 

@@ -1,7 +1,7 @@
 // The luminance-colour check: do the two eyes' images differ too much in colour anywhere?
 #pragma once
 
-#include "compare_workspace.h"
+#include "checks/compare_workspace.h"
 
 namespace quorva {
 

@@ -1,4 +1,4 @@
-#include "window_reasons.h"
+#include "checks/window_reasons.h"
 
 #include "kernels/contour_compare_kernel.h"
 

@@ -1,6 +1,6 @@
-#include "fast_transforms.h"
+#include "checks/fast_transforms.h"
 
-#include "kernel_catalogue.h"
+#include "checks/kernel_catalogue.h"
 
 namespace quorva {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "checks/filter_bank.h"
 #include "device/backend.h"
-#include "filter_bank.h"
 #include "quorvagpu/transform_mode.h"
 
 namespace quorva {

@@ -1,7 +1,7 @@
-#include "lumcolor_check.h"
+#include "checks/lumcolor_check.h"
 
-#include "kernel_catalogue.h"
-#include "messages.h"
+#include "checks/kernel_catalogue.h"
+#include "checks/messages.h"
 
 namespace quorva {
 

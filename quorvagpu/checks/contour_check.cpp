@@ -1,10 +1,10 @@
-#include "contour_check.h"
+#include "checks/contour_check.h"
 
 #include <cmath>
 
-#include "fast_transforms.h"
-#include "kernel_catalogue.h"
-#include "messages.h"
+#include "checks/fast_transforms.h"
+#include "checks/kernel_catalogue.h"
+#include "checks/messages.h"
 
 namespace quorva {
 namespace {

@@ -1,4 +1,4 @@
-#include "kernel_catalogue.h"
+#include "checks/kernel_catalogue.h"
 
 #include "device/host_launch_loop.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "compare_workspace.h"
+#include "checks/compare_workspace.h"
 
 namespace quorva {
 

@@ -1,4 +1,4 @@
-#include "compare_workspace.h"
+#include "checks/compare_workspace.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "contour_check.h"
+#include "checks/contour_check.h"
+#include "checks/messages.h"
 #include "kernels/fourier_kernels.h"
-#include "messages.h"
 
 namespace quorva {
 namespace {

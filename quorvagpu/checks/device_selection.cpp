@@ -1,6 +1,6 @@
-#include "device_selection.h"
+#include "checks/device_selection.h"
 
-#include "messages.h"
+#include "checks/messages.h"
 
 namespace quorva {
 bool select_device(device::DeviceDirectory& devices, device::DeviceProperties& selected,
