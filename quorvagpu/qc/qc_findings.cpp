@@ -166,7 +166,6 @@ void add_parallax(FindingList& list, const StereoQc& qc, const SceneFindings& sc
 }
 
 void add_scene(FindingList& list, const SceneFindings& scene, double distance, const QcLimits& limits) {
-  if (!scene.searched) return;
   // One finding for each eye and kind of mark, with every mark's rectangle, the strongest first.
   enum Kind { kScratch, kDark, kBright };
   static const char* const kKinds[] = {"a scratch", "a dark spot (dust or a drop-out)",

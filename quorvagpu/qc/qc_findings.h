@@ -12,7 +12,6 @@ namespace quorva::qc {
 
 // What the dense matching found, beside the measures of the points.
 struct SceneFindings {
-  bool searched = false;  // false when the matching could not be trusted for it
   std::vector<OneEyeMark> marks;
   std::vector<EdgeViolation> violations;
   OcclusionOrder order;

@@ -156,7 +156,6 @@ Status assess_stereo_qc(const float* first, const float* second, int width, int 
   }
   qc.reliable_share = reliable_share(*dense);
   qc::SceneFindings scene;
-  scene.searched = true;
   if (!qc::find_one_eye_marks(backend, first, matched_second, *dense, qc.colour, settings.window,
                               limits.one_eye_contrast.warning, T, scene.marks)) {
     return failure("the one-eye differences could not be computed (device memory or a copy failed)");

@@ -11,8 +11,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kLattice = 3.0;  // pixels between the texture's random values
 
 double hash01(unsigned seed, int i, int j, int channel) {
-  std::uint32_t h = seed * 0x9E3779B1u ^ static_cast<std::uint32_t>(i * 73856093) ^
-                    static_cast<std::uint32_t>(j * 19349663) ^ static_cast<std::uint32_t>(channel * 83492791);
+  std::uint32_t h = seed * 0x9E3779B1u ^ static_cast<std::uint32_t>(i) * 73856093u ^
+                    static_cast<std::uint32_t>(j) * 19349663u ^
+                    static_cast<std::uint32_t>(channel) * 83492791u;
   h ^= h >> 15;
   h *= 0x2C1B3C6Du;
   h ^= h >> 12;
