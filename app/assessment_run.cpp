@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "disparity_image_output.h"
 #include "pair_judge.h"
@@ -16,9 +17,12 @@
 #include "quorvagpu/findings.h"
 #include "quorvagpu/stereo_qc.h"
 #include "report/findings_report.h"
+#include "report/output_file.h"
+#include "report/output_paths.h"
 #include "report/qc_text.h"
 #include "run_parameters.h"
 #include "stereo_input.h"
+#include "stop_request.h"
 
 namespace quorva {
 namespace {
@@ -33,13 +37,14 @@ int fail(const std::string& message, int status = kExitFailure) {
 class SingleRunSteps : public JudgeSteps {
  public:
   SingleRunSteps(RunParameters& parameters, const QcLimits& limits, int width, int height, Session& session,
-                 PairProgress& progress)
+                 PairProgress& progress, OutputFile& disparity)
       : parameters_(parameters),
         limits_(limits),
         width_(width),
         height_(height),
         session_(session),
-        progress_(progress) {}
+        progress_(progress),
+        disparity_(disparity) {}
 
   void portrait(int clos, int rows) override { std::printf("clos: %d    rows: %d\n\n", clos, rows); }
 
@@ -59,7 +64,7 @@ class SingleRunSteps : public JudgeSteps {
       if (!compensate_second_eye(first, second, landscape, settings, parallax_, error,
                                  parameters_.parallax.qc ? &eyes : nullptr) ||
           (!parameters_.parallax.disparity_out.empty() &&
-           !write_disparity_image(parameters_.parallax.disparity_out, parallax_, error))) {
+           !write_disparity_image(disparity_, parallax_, error))) {
         return {kExitFailure, error};
       }
       print_parallax_findings(parallax_, settings, parameters_);
@@ -86,13 +91,33 @@ class SingleRunSteps : public JudgeSteps {
   int height_;
   Session& session_;
   PairProgress& progress_;
+  OutputFile& disparity_;
   ParallaxFindings parallax_;
   StereoQc qc_;
 };
 
+// Every file the command line asks to write, as the user named it.
+std::vector<RequestedOutput> requested_outputs(const RunParameters& parameters) {
+  std::vector<RequestedOutput> outputs;
+  if (!parameters.json_path.empty()) outputs.push_back({"--json", parameters.json_path});
+  if (!parameters.map_path.empty()) outputs.push_back({"--map", parameters.map_path});
+  if (!parameters.parallax.disparity_out.empty()) {
+    outputs.push_back({"--disparity-out", parameters.parallax.disparity_out});
+  }
+  return outputs;
+}
+
+// Ends a run that a termination signal stopped: no verdict, whole lines only.
+int stopped() {
+  std::fflush(stdout);
+  std::fprintf(stderr, "QUORVA: %s; no verdict\n", stop_reason());
+  return stopped_exit_status();
+}
+
 }  // namespace
 
 int run_assessment(int argc, const char* const* argv) {
+  catch_stop_requests();
   RunParameters parameters;
   std::string usage_error;
   const bool parsed = parse_command_line(argc, argv, parameters, &usage_error);
@@ -100,22 +125,30 @@ int run_assessment(int argc, const char* const* argv) {
     parameters.help ? print_help() : print_version();
     return kExitInformation;
   }
+  std::string error;
+  std::vector<std::string> inputs{parameters.bmp1, parameters.bmp2};
+  if (!parameters.parallax.qc_limits.empty()) inputs.push_back(parameters.parallax.qc_limits);
+  if (parsed && !outputs_kept_apart(requested_outputs(parameters), inputs, error)) return fail(error, kExitUsage);
   QcLimits limits;
-  std::string limits_error;
   if (parsed && !parameters.parallax.qc_limits.empty() &&
-      !read_qc_limits(parameters.parallax.qc_limits, limits, limits_error)) {
-    return fail(limits_error);
+      !read_qc_limits(parameters.parallax.qc_limits, limits, error)) {
+    return fail(error);
   }
   // With --json or --map, the checks gather the findings for the report and the map.
   std::unique_ptr<FindingsReport> report;
   if (parsed && parameters.wants_findings()) {
     report = std::make_unique<FindingsReport>();
-    std::string error;
     if (!report->open(parameters, error)) return fail(error);
+  }
+  OutputFile disparity;
+  if (parsed && !parameters.parallax.disparity_out.empty() &&
+      !disparity.open(parameters.parallax.disparity_out, error)) {
+    return fail(error);
   }
   // The session chooses the device and prints what the library's exports print.
   auto session = std::make_unique<Session>(stdout);
   if (!session->status().ok) return kExitFailure;
+  session->set_stop_flag(stop_flag());
   if (!parsed) {
     if (!usage_error.empty()) fail(usage_error);
     print_usage();
@@ -132,19 +165,19 @@ int run_assessment(int argc, const char* const* argv) {
 
   ColourImage a;
   ColourImage b;
-  std::string error;
   if (!read_eye_images(parameters.bmp1, parameters.bmp2, parameters.layout, parameters.swap_eyes, a, b,
                        error)) {
-    return fail(error);
+    return stop_requested() != 0 ? stopped() : fail(error);
   }
+  if (stop_requested() != 0) return stopped();
   const int width = a.width;
   const int height = a.height;
   PairProgress progress;
-  SingleRunSteps steps(parameters, limits, width, height, *session, progress);
+  SingleRunSteps steps(parameters, limits, width, height, *session, progress, disparity);
   Findings findings;
   const PairFault fault = judge_pair(*session, a, b, parameters, report != nullptr, steps, findings);
   progress.finish();
-  if (!fault.ok()) return fail(fault.message, fault.status);
+  if (!fault.ok()) return stop_requested() != 0 ? stopped() : fail(fault.message, fault.status);
   if (!findings.can_form() || parallax_fails(steps.parallax())) {
     std::printf("\n\nQUORVA Result: \n The two input images can NOT form a comfortable single vision.\n\n");
   } else {

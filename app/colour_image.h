@@ -41,6 +41,13 @@ struct ColourImage {
   }
 };
 
+// Every value on the checks' 0–255 scale, as the image readers give them: not-a-number becomes 0, anything
+// below 0 (−∞ too) 0, and anything above 255 (+∞ too) 255. Images from callers that hand in floats of their
+// own go through here before they are judged; the checks cannot tell a NaN from a match.
+inline void keep_in_colour_range(ColourImage& image) {
+  for (float& value : image.rgb) value = value > 0.0f ? (value < 255.0f ? value : 255.0f) : 0.0f;
+}
+
 // A 16-bit sample on the checks' 0–255 scale, not rounded to 8 bits: value · 255 is exact in a float, so
 // the one division rounds once.
 inline float sixteen_bit_to_colour(std::uint16_t value) { return static_cast<float>(value * 255) / 65535.0f; }

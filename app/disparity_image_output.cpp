@@ -20,24 +20,26 @@ bool holds_floats(const std::string& path) {
 
 }  // namespace
 
-bool write_disparity_image(const std::string& path, const ParallaxFindings& findings, std::string& error) {
+bool write_disparity_image(OutputFile& file, const ParallaxFindings& findings, std::string& error) {
+  const std::string& path = file.path();
   const std::string prefix = "cannot write the disparity map '" + path + "': ";
   if (!holds_floats(path)) {
     error = prefix + "use a format that holds floats: .exr, .tif or .pfm";
     return false;
   }
   std::string why;
-  const auto write =
-      reinterpret_cast<DisparityWriter>(module_entry(kDisparityWriterModule, kDisparityWriterSymbol, why));
-  if (write == nullptr) {
+  const auto encode =
+      reinterpret_cast<DisparityEncoder>(module_entry(kDisparityWriterModule, kDisparityWriterSymbol, why));
+  if (encode == nullptr) {
     error = prefix + "the image writer could not be loaded (" + why + ")";
     return false;
   }
-  char reason[512] = "";
-  const bool written =
-      write(path.c_str(), findings.width, findings.height, findings.disparity.data(), reason, sizeof reason);
-  if (!written) error = prefix + reason;
-  return written;
+  std::string bytes;
+  if (!encode(path, findings.width, findings.height, findings.disparity.data(), bytes, why)) {
+    error = prefix + why;
+    return false;
+  }
+  return file.write_and_commit(bytes, error);
 }
 
 }  // namespace quorva

@@ -4,14 +4,15 @@
 #include <string>
 
 #include "quorvagpu/parallax.h"
+#include "report/output_file.h"
 
 namespace quorva {
 
 // One float channel per pixel of the first eye, in the orientation the user gave: the disparity in pixels
-// (x_second − x_first), not-a-number where the point is occluded. The format follows the file's extension
-// and must be one that holds floats (.exr, .tif, .tiff, .pfm). The writer, which needs OpenImageIO and the
-// many libraries behind it, is a module loaded only here, so that a run that writes no map never maps them.
-// On failure `error` names the file and the reason.
-bool write_disparity_image(const std::string& path, const ParallaxFindings& findings, std::string& error);
+// (x_second − x_first), not-a-number where the point is occluded. The format follows the extension of the
+// path `file` was opened with and must be one that holds floats (.exr, .tif, .tiff, .pfm). The encoder,
+// which needs OpenImageIO and the many libraries behind it, is a module loaded only here, so that a run
+// that writes no map never maps them. On failure `error` names the file and the reason.
+bool write_disparity_image(OutputFile& file, const ParallaxFindings& findings, std::string& error);
 
 }  // namespace quorva

@@ -20,6 +20,8 @@ PairFault judge_pair(Session& session, ColourImage& first, ColourImage& second,
   const std::string shortfall =
       memory_shortfall(first.width, first.height, conditions.Display_Resolution, conditions.Ratio);
   if (!shortfall.empty()) return {kExitFailure, shortfall};
+  keep_in_colour_range(first);
+  keep_in_colour_range(second);
   const bool landscape = first.width > first.height;
   if (landscape && (!transpose(first) || !transpose(second))) {
     return {kExitFailure, "not enough memory for the images"};

@@ -33,8 +33,9 @@ class JudgeSteps {
   }
 };
 
-// Judges the eyes `first` and `second` (of the same size, as the readers give them) under `conditions`; a
-// landscape pair is reflected in place. `gather` keeps everything the checks find, for a full report.
+// Judges the eyes `first` and `second` (of the same size) under `conditions`; values outside 0–255 and
+// not-a-number are first brought to the range as the image readers bring them (keep_in_colour_range), and
+// a landscape pair is reflected in place. `gather` keeps everything the checks find, for a full report.
 // `findings` is complete when the fault is none.
 PairFault judge_pair(Session& session, ColourImage& first, ColourImage& second,
                      const RunParameters& conditions, bool gather, JudgeSteps& steps, Findings& findings);

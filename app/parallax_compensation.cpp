@@ -7,6 +7,7 @@
 
 #include "image_input.h"
 #include "parallax_angles.h"
+#include "stop_request.h"
 
 namespace quorva {
 
@@ -34,7 +35,7 @@ bool compensate_second_eye(const ColourImage& a, ColourImage& b, bool portrait_f
     return false;
   }
   if (!Binocular_ParallaxCompensate_Export(first.rgb.data(), second.rgb.data(), first.width, first.height,
-                                           settings, findings)) {
+                                           settings, findings, stop_flag())) {
     error = "the views could not be matched (device memory or a copy failed)";
     return false;
   }

@@ -5,13 +5,18 @@
 #include <nanobind/ndarray.h>
 #include <nanobind/stl/string.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bmp_image.h"
 #include "colour_image.h"
+#include "memory_budget.h"
 #include "pair_judge.h"
 #include "report/findings_json.h"
 #include "run_parameters.h"
@@ -28,28 +33,40 @@ struct JudgingError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A whole number of a viewing condition, as Python may give it (an int, or a float that is whole). Python
+// floats reach here as doubles, so that nan, inf and 2.5 are refused in words rather than by a type error.
+int whole_condition(const char* name, double value) {
+  if (std::isfinite(value) && value == std::floor(value) && value >= INT_MIN && value <= INT_MAX) {
+    return static_cast<int>(value);
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%s=%g: must be a whole number", name, value);
+  throw std::invalid_argument(text);
+}
+
 // The viewing conditions are checked by the program's own command-line reader, so that a value it refuses
 // is refused here with the same words.
-RunParameters conditions_of(int sampe_rate, double highest_lum, int display_resolution, double ratio,
+RunParameters conditions_of(double sampe_rate, double highest_lum, double display_resolution, double ratio,
                             const std::string& mode) {
   auto number = [](double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", value);
     return std::string(text);
   };
-  const std::vector<std::string> words = {"QUORVA",
-                                          "first",
-                                          "second",
-                                          "-s",
-                                          std::to_string(sampe_rate),
-                                          "-l",
-                                          number(highest_lum),
-                                          "-d",
-                                          std::to_string(display_resolution),
-                                          "-r",
-                                          number(ratio),
-                                          "--mode",
-                                          mode};
+  const std::vector<std::string> words = {
+      "QUORVA",
+      "first",
+      "second",
+      "-s",
+      std::to_string(whole_condition("sampe_rate", sampe_rate)),
+      "-l",
+      number(highest_lum),
+      "-d",
+      std::to_string(whole_condition("display_resolution", display_resolution)),
+      "-r",
+      number(ratio),
+      "--mode",
+      mode};
   std::vector<const char*> argv;
   for (const std::string& word : words) argv.push_back(word.c_str());
   RunParameters parameters;
@@ -59,29 +76,55 @@ RunParameters conditions_of(int sampe_rate, double highest_lum, int display_reso
   return parameters;
 }
 
-using Pixels = nb::ndarray<nb::ro, nb::ndim<3>, nb::c_contig, nb::device::cpu>;
+// Any strides, so that a view (a slice, a broadcast) is read where it lies, never copied whole first.
+using Pixels = nb::ndarray<nb::ro, nb::ndim<3>, nb::device::cpu>;
 
-// An H × W × 3 array as the checks' float colour image: 8-bit values as they are, 16-bit ones as
-// value · 255 / 65535, float ones taken as they stand (0–255, display-encoded, as the checks read them).
-ColourImage colour_image_of(const Pixels& pixels, const char* which) {
+template <typename T, typename Convert>
+void read_pixels(const Pixels& pixels, ColourImage& image, Convert convert) {
+  const auto* values = static_cast<const T*>(pixels.data());
+  const std::int64_t down = pixels.stride(0);
+  const std::int64_t across = pixels.stride(1);
+  const std::int64_t channel = pixels.stride(2);
+  for (std::int32_t y = 0; y < image.height; ++y) {
+    for (std::int32_t x = 0; x < image.width; ++x) {
+      const T* pixel = values + y * down + x * across;
+      float* out = image.at(x, y);
+      for (int c = 0; c < 3; ++c) out[c] = convert(pixel[c * channel]);
+    }
+  }
+}
+
+// Refuses an array as a file of its size is refused: beyond the size limit, or needing more memory than the
+// process can have, before any memory is taken for it.
+void check_array_size(const Pixels& pixels, const char* which, const RunParameters& conditions) {
   if (pixels.shape(2) != 3)
     throw std::invalid_argument(std::string(which) + " array must be height × width × 3 (red, green, blue)");
+  const auto width = static_cast<std::int64_t>(pixels.shape(1));
+  const auto height = static_cast<std::int64_t>(pixels.shape(0));
+  std::string refusal = oversize_reason(width, height);
+  if (refusal.empty()) {
+    refusal = memory_shortfall(static_cast<int>(width), static_cast<int>(height),
+                               conditions.Display_Resolution, conditions.Ratio);
+  }
+  if (!refusal.empty()) throw JudgingError(std::string(which) + " array: " + refusal);
+}
+
+// An H × W × 3 array as the checks' float colour image: 8-bit values as they are, 16-bit ones as
+// value · 255 / 65535, float ones taken as they stand (0–255, display-encoded, as the checks read them;
+// judge_pair brings NaN and values outside 0–255 into the range).
+ColourImage colour_image_of(const Pixels& pixels, const char* which) {
+  const nb::dlpack::dtype type = pixels.dtype();
+  if (type != nb::dtype<std::uint8_t>() && type != nb::dtype<std::uint16_t>() && type != nb::dtype<float>())
+    throw std::invalid_argument(std::string(which) + " array must hold uint8, uint16 or float32 values");
   ColourImage image;
   if (!image.Allocate(static_cast<std::int32_t>(pixels.shape(1)), static_cast<std::int32_t>(pixels.shape(0))))
-    throw JudgingError(std::string("the memory for the ") + which + " image cannot be had");
-  const std::size_t n = image.rgb.size();
-  const nb::dlpack::dtype type = pixels.dtype();
+    throw JudgingError(std::string("the memory for ") + which + " image cannot be had");
   if (type == nb::dtype<std::uint8_t>()) {
-    const auto* v = static_cast<const std::uint8_t*>(pixels.data());
-    for (std::size_t i = 0; i < n; ++i) image.rgb[i] = v[i];
+    read_pixels<std::uint8_t>(pixels, image, [](std::uint8_t v) { return static_cast<float>(v); });
   } else if (type == nb::dtype<std::uint16_t>()) {
-    const auto* v = static_cast<const std::uint16_t*>(pixels.data());
-    for (std::size_t i = 0; i < n; ++i) image.rgb[i] = sixteen_bit_to_colour(v[i]);
-  } else if (type == nb::dtype<float>()) {
-    const auto* v = static_cast<const float*>(pixels.data());
-    for (std::size_t i = 0; i < n; ++i) image.rgb[i] = v[i];
+    read_pixels<std::uint16_t>(pixels, image, sixteen_bit_to_colour);
   } else {
-    throw std::invalid_argument(std::string(which) + " array must hold uint8, uint16 or float32 values");
+    read_pixels<float>(pixels, image, [](float v) { return v; });
   }
   return image;
 }
@@ -101,14 +144,18 @@ class SessionBinding {
   }
 
   std::string assess_arrays(const Pixels& first, const Pixels& second, const RunParameters& conditions) {
+    check_array_size(first, "the first", conditions);
+    check_array_size(second, "the second", conditions);
     ColourImage a = colour_image_of(first, "the first");
     ColourImage b = colour_image_of(second, "the second");
     return judge(a, b, "<array>", "<array>", conditions);
   }
 
  private:
+  // One pair at a time: calls from several threads take turns, as the session's workspace holds one pair.
   std::string judge(ColourImage& a, ColourImage& b, const std::string& first, const std::string& second,
                     const RunParameters& conditions) {
+    const std::lock_guard<std::mutex> one_at_a_time(judging_);
     if (!session_.status().ok) throw JudgingError(session_.status().message);
     const int width = a.width;
     const int height = a.height;
@@ -120,6 +167,7 @@ class SessionBinding {
     return findings_json(findings, run).dump();
   }
 
+  std::mutex judging_;
   Session session_;
 };
 

@@ -8,13 +8,15 @@
 #include "checks/lumcolor_check.h"
 #include "checks/window_reasons.h"
 #include "device/runtime.h"
+#include "device/stop_on_request.h"
 #include "quorvagpu/findings.h"
 
 namespace quorva {
 
 struct Session::State {
-  explicit State(device::Backend& on) : backend(on) {}
+  explicit State(device::Backend& on) : stoppable(on), backend(stoppable) {}
 
+  device::StopOnRequest stoppable;  // every launch of the session goes through it
   device::Backend& backend;
   device::DeviceProperties device;
   Status status;
@@ -34,6 +36,8 @@ struct Session::State {
 namespace {
 
 Status failure(std::string message) { return {false, std::move(message)}; }
+
+Status stopped_on_request() { return {false, "stopped on request", true}; }
 
 std::string size_text(int clos, int rows) { return std::to_string(clos) + " x " + std::to_string(rows); }
 
@@ -96,6 +100,8 @@ const Status& Session::status() const { return state_->status; }
 
 void Session::set_offset_hook(OffsetHook hook) { state_->offset_hook = std::move(hook); }
 
+void Session::set_stop_flag(const std::atomic<bool>* stop) { state_->stoppable.set_flag(stop); }
+
 Status Session::prepare(int clos, int rows, const WindowGeometry& window, Geometry& geometry) try {
   if (!state_->status.ok) return state_->status;
   Status fits = check_window(clos, rows, window);
@@ -123,7 +129,15 @@ Status Session::prepare(int clos, int rows, const WindowGeometry& window, Geomet
 }
 
 Status Session::assess(const ImagePair& pair, const WindowGeometry& window, const CheckOptions& options,
-                       Findings& findings) try {
+                       Findings& findings) {
+  if (state_->stoppable.stopped()) return stopped_on_request();
+  const Status status = run_checks(pair, window, options, findings);
+  // A launch the flag refused looks like a device's failure to the checks.
+  return !status.ok && state_->stoppable.stopped() ? stopped_on_request() : status;
+}
+
+Status Session::run_checks(const ImagePair& pair, const WindowGeometry& window, const CheckOptions& options,
+                           Findings& findings) try {
   if (pair.first == nullptr || pair.second == nullptr) return failure("an image of the pair is missing");
   if (options.Sampe_rate < 1) return failure("Sampe_rate must be at least 1");
   Status status = prepare(pair.clos, pair.rows, window, findings.geometry);

@@ -2,6 +2,8 @@
 // the progress line.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "batch/batch_options.h"
 #include "batch/batch_progress.h"
 #include "batch/delimited_text.h"
@@ -44,15 +46,59 @@ TEST(FramePattern, RefusesPatternsWithoutExactlyOneFrameField) {
 
 TEST(FrameRange, ReadsFirstToLastOrOneFrame) {
   FrameRange range;
-  ASSERT_TRUE(parse_frame_range("1001-1240", range));
+  std::string error;
+  ASSERT_TRUE(parse_frame_range("1001-1240", range, error)) << error;
   EXPECT_EQ(range.first, 1001);
   EXPECT_EQ(range.count(), 240);
-  ASSERT_TRUE(parse_frame_range("0", range));
+  ASSERT_TRUE(parse_frame_range("0", range, error)) << error;
   EXPECT_EQ(range.first, 0);
   EXPECT_EQ(range.last, 0);
-  for (const char* bad :
-       {"", "-", "5-", "-5", "9-3", "1-2-3", "1..4", "a-b", " 1-2", "1-2 ", "99999999999"}) {
-    EXPECT_FALSE(parse_frame_range(bad, range)) << bad;
+  ASSERT_TRUE(parse_frame_range("1-2147483647", range, error)) << error;
+  EXPECT_EQ(range.last, 2147483647L);
+  ASSERT_TRUE(parse_frame_range("9223372036854775807", range, error)) << error;
+  EXPECT_EQ(range.first, LONG_MAX);
+  const struct {
+    const char* text;
+    const char* why;
+  } bad[] = {
+      {"", "not a frame range"},
+      {"-", "not a frame range"},
+      {"5-", "not a frame range"},
+      {"-5", "not a frame range"},
+      {"1-2-3", "not a frame range"},
+      {"1..4", "not a frame range"},
+      {"a-b", "not a frame range"},
+      {" 1-2", "not a frame range"},
+      {"1-2 ", "not a frame range"},
+      {"9-3", "the first frame comes after the last"},
+      {"1-9223372036854775808", "frame numbers go up to 9223372036854775807"},
+      {"99999999999999999999", "frame numbers go up to 9223372036854775807"},
+  };
+  for (const auto& c : bad) {
+    error.clear();
+    EXPECT_FALSE(parse_frame_range(c.text, range, error)) << c.text;
+    EXPECT_EQ(error, std::string("--frames ") + c.text + ": " + c.why +
+                         (std::string(c.why) == "not a frame range" ? " FIRST-LAST or a frame N" : ""));
+  }
+}
+
+TEST(FramePattern, FindsTheLastFramePresentSpeltAsThePatternSpellsIt) {
+  test::TempDir dir;
+  for (const char* name : {"f7.bmp", "f12.bmp", "f0013.bmp", "f14.png", "g15.bmp", "f1x.bmp", "100%f9.bmp"}) {
+    test::write_file(dir.file(name), {0});
+  }
+  const struct {
+    std::string pattern;
+    FrameRange range;
+    long last;
+  } cases[] = {
+      {dir.file("f%d.bmp"), {0, 2147483647}, 12}, {dir.file("f%d.bmp"), {0, 11}, 7},
+      {dir.file("f%d.bmp"), {13, 100}, -1},       {dir.file("f%04d.bmp"), {0, 100}, 13},
+      {dir.file("100%%f%d.bmp"), {0, 100}, 9},    {dir.file("missing/f%d.bmp"), {0, 100}, -1},
+      {dir.file("f%d/x.bmp"), {0, 100}, 100},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(last_frame_present(c.pattern, c.range), c.last) << c.pattern << " " << c.range.first;
   }
 }
 
@@ -92,6 +138,17 @@ TEST_F(PairListTest, ReadsPairsWithAndWithoutAHeader) {
   EXPECT_EQ(jobs_[1].frame, 4) << "numbered by the line";
   EXPECT_EQ(jobs_[1].conditions.Display_Resolution, 640);
 
+  // A byte-order mark, as spreadsheets save UTF-8, before a header or a first pair.
+  ASSERT_EQ(read("\xEF\xBB\xBFleft,right\nL,R\n"), JobsFault::kNone) << error_;
+  ASSERT_EQ(jobs_.size(), 1u);
+  EXPECT_EQ(jobs_[0].left, "L");
+  ASSERT_EQ(read("\xEF\xBB\xBF"
+                 "a.png,b.png\n"),
+            JobsFault::kNone)
+      << error_;
+  ASSERT_EQ(jobs_.size(), 1u);
+  EXPECT_EQ(jobs_[0].left, "a.png");
+
   ASSERT_EQ(read("ratio\tright\tleft\tsampe_rate\n2\tR1\tL1\t\n\tR2\tL2\t5\n"), JobsFault::kNone) << error_;
   ASSERT_EQ(jobs_.size(), 2u);
   EXPECT_EQ(jobs_[0].left, "L1");
@@ -128,7 +185,9 @@ TEST(BatchCommandLine, UsageErrorsSayWhatIsWrong) {
   } cases[] = {
       {{"--left", "L.%04d.png", "--right", "R.%04d.png"}, "numbered sequences need --frames FIRST-LAST"},
       {{"--left", "L.%04d.png", "--right", "R.%04d.png", "--frames", "9-3"},
-       "'9-3' is not a frame range FIRST-LAST"},
+       "--frames 9-3: the first frame comes after the last"},
+      {{"--left", "L.%04d.png", "--right", "R.%04d.png", "--frames", "1-99999999999999999999"},
+       "--frames 1-99999999999999999999: frame numbers go up to 9223372036854775807"},
       {{"--left", "L.%d.%d.png", "--right", "R.%d.png", "--frames", "1"},
        "'L.%d.%d.png' needs exactly one frame field (%d, %04d), not 2"},
       {{"--left", "L.%04d.png", "--right", "right.mov"},
@@ -136,7 +195,8 @@ TEST(BatchCommandLine, UsageErrorsSayWhatIsWrong) {
       {{"--left", "L.%s.png", "--right", "R.%d.png", "--frames", "1"},
        "'L.%s.png' has a '%' that is not a frame field (%d, %04d) or '%%'"},
       {{"--stereo", "film.mov", "--layout", "mpo"}, "--layout mpo reads stereo camera files, not videos"},
-      {{"--left", "L.mov", "--right", "R.mov", "--frames", "3-1"}, "'3-1' is not a frame range FIRST-LAST"},
+      {{"--left", "L.mov", "--right", "R.mov", "--frames", "3-1"},
+       "--frames 3-1: the first frame comes after the last"},
       {{"--left", "L.%d.png"}, "--left and --right go together"},
       {{"--batch", "list", "--left", "x"}, "give one of --batch LIST, --left and --right, or --stereo"},
       {{"--stereo", "S.%d.png", "--left", "x", "--right", "y"},
@@ -173,19 +233,25 @@ TEST(BatchCommandLine, UsageErrorsSayWhatIsWrong) {
 }
 
 TEST(BatchCommandLine, AStereoSequenceMakesOnePathAFrameWithItsLayout) {
-  const char* argv[] = {"QUORVA",  "--stereo", "S/%03d.png", "--layout",
-                        "ou-half", "--swap",   "--frames",   "9-10"};
-  BatchOptions options;
-  std::string error;
-  ASSERT_TRUE(parse_batch_command_line(8, argv, options, error)) << error;
-  std::vector<PairJob> jobs;
-  ASSERT_EQ(collect_pair_jobs(options, jobs, error), JobsFault::kNone) << error;
-  ASSERT_EQ(jobs.size(), 2u);
-  EXPECT_EQ(jobs[1].frame, 10);
-  EXPECT_EQ(jobs[1].left, "S/010.png");
-  EXPECT_EQ(jobs[1].right, "");
-  EXPECT_EQ(jobs[1].layout, StereoLayout::kOverUnderHalf);
-  EXPECT_TRUE(jobs[1].swap);
+  test::TempDir dir;
+  for (const char* name : {"008.png", "009.png", "010.png"}) test::write_file(dir.file(name), {0});
+  const std::string pattern = dir.file("%03d.png");
+  // An open-ended range ends with the last frame there.
+  for (const char* frames : {"9-10", "9-2147483647"}) {
+    const char* argv[] = {"QUORVA",  "--stereo", pattern.c_str(), "--layout",
+                          "ou-half", "--swap",   "--frames",      frames};
+    BatchOptions options;
+    std::string error;
+    ASSERT_TRUE(parse_batch_command_line(8, argv, options, error)) << error;
+    std::vector<PairJob> jobs;
+    ASSERT_EQ(collect_pair_jobs(options, jobs, error), JobsFault::kNone) << error;
+    ASSERT_EQ(jobs.size(), 2u) << frames;
+    EXPECT_EQ(jobs[1].frame, 10);
+    EXPECT_EQ(jobs[1].left, dir.file("010.png"));
+    EXPECT_EQ(jobs[1].right, "");
+    EXPECT_EQ(jobs[1].layout, StereoLayout::kOverUnderHalf);
+    EXPECT_TRUE(jobs[1].swap);
+  }
 }
 
 TEST(BatchProgress, ShowsTheBarThePairsTheRateAndTheTimeLeft) {

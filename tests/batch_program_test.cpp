@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -165,7 +167,8 @@ TEST_F(BatchTest, ListAndSequencePairsAreJudgedAsEachPairAlone) {
   ASSERT_NE(listed[2], alone[2]) << "the list's own viewing conditions must show";
 
   // The same pairs as frames that hold both eyes: side by side, and over-under with the right eye on top;
-  // and as videos, two (one for each eye) and one side by side.
+  // and as videos, two (one for each eye) and one side by side, in each lossless codec and container that
+  // films are delivered in.
   std::vector<RgbImage> left_frames, right_frames, side_by_side;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const std::string number = std::to_string(7 + i);
@@ -181,6 +184,12 @@ TEST_F(BatchTest, ListAndSequencePairsAreJudgedAsEachPairAlone) {
   test::write_video(left_video, left_frames);
   test::write_video(right_video, right_frames);
   test::write_video(stereo_video, side_by_side);
+  const std::string matroska = files_.file("stereo.mkv");
+  const std::string avi = files_.file("stereo.avi");
+  const std::string mxf = files_.file("stereo.mxf");
+  test::write_video(matroska, side_by_side, {"-c:v", "ffv1"});
+  test::write_video(avi, side_by_side, {"-c:v", "ffv1"});
+  test::write_video(mxf, side_by_side, {"-c:v", "jpeg2000", "-pred", "1"});
   const std::vector<std::string> no_second(pairs.size());
   std::vector<std::string> side_by_side_files, over_under_files;
   for (int frame = 7; frame < 11; ++frame) {
@@ -240,6 +249,30 @@ TEST_F(BatchTest, ListAndSequencePairsAreJudgedAsEachPairAlone) {
        no_second,
        "sbs",
        false},
+      {"FFV1 in Matroska",
+       {"--stereo", matroska, "--layout", "sbs"},
+       0,
+       alone,
+       std::vector<std::string>(pairs.size(), matroska),
+       no_second,
+       "sbs",
+       false},
+      {"FFV1 in AVI",
+       {"--stereo", avi, "--layout", "sbs"},
+       0,
+       alone,
+       std::vector<std::string>(pairs.size(), avi),
+       no_second,
+       "sbs",
+       false},
+      {"lossless JPEG 2000 in MXF",
+       {"--stereo", mxf, "--layout", "sbs"},
+       0,
+       alone,
+       std::vector<std::string>(pairs.size(), mxf),
+       no_second,
+       "sbs",
+       false},
   };
   for (const Form& form : forms) {
     std::vector<std::string> arguments = form.arguments;
@@ -260,6 +293,44 @@ TEST_F(BatchTest, ListAndSequencePairsAreJudgedAsEachPairAlone) {
       EXPECT_EQ(inputs["height"], kHeight) << form.name;
     }
     EXPECT_NE(r.err.find("4 pairs: 2 can form, 2 can NOT form, 0 failed"), std::string::npos) << r.err;
+  }
+}
+
+// Lossy video as cameras and editors deliver it: H.264 in 4:2:0 YUV, converted to RGB with vector code that
+// writes past the end of a row when sixteen divides the width (here 1416 = 2 x 708), and MPEG-2 in MXF.
+// Every frame is read and judged; the second eye's colour cast settles each verdict in the colour check.
+TEST_F(BatchTest, LossyVideosOfAWidthSixteenDividesAreReadFrameByFrame) {
+  constexpr int kEyeWidth = 708;
+  constexpr int kEyeHeight = 500;
+  constexpr int kFrames = 4;
+  std::vector<RgbImage> frames;
+  for (int i = 0; i < kFrames; ++i) {
+    const RgbImage eye = test::soft_scene(kEyeWidth, kEyeHeight, i);
+    RgbImage cast = eye;
+    for (int y = 100; y < 400; ++y) {
+      for (int x = 100; x < 600; ++x) cast.at(x, y)[2] = 255;
+    }
+    frames.push_back(both_eyes(eye, cast, true));
+  }
+  const std::vector<std::string> h264{"-c:v", "libx264", "-crf", "16", "-pix_fmt", "yuv420p"};
+  const struct {
+    const char* name;
+    std::vector<std::string> encoding;
+  } videos[] = {{"sbs.mp4", h264}, {"sbs.mov", h264}, {"sbs.mxf", {"-c:v", "mpeg2video", "-q:v", "2"}}};
+  for (const auto& video : videos) {
+    const std::string path = files_.file(video.name);
+    test::write_video(path, frames, video.encoding);
+    const test::ProgramRun r = run({"--stereo", path, "--layout", "sbs", "-d", kResolution});
+    EXPECT_EQ(r.exit_status, 0) << video.name << r.err;
+    const std::vector<json> lines = json_lines(r.out);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kFrames)) << video.name << r.out << r.err;
+    for (int i = 0; i < kFrames; ++i) {
+      EXPECT_EQ(lines[i]["frame"], i) << video.name;
+      EXPECT_EQ(lines[i]["inputs"]["width"], kEyeWidth) << video.name;
+      EXPECT_EQ(lines[i]["inputs"]["height"], kEyeHeight) << video.name;
+      EXPECT_EQ(lines[i].value("verdict", lines[i].value("error", "")), "can NOT form") << video.name;
+      EXPECT_GT(lines[i]["lumcolor"].value("count", 0), 0) << video.name << " frame " << i;
+    }
   }
 }
 
@@ -366,10 +437,10 @@ std::string without_seconds(const std::string& text, bool csv) {
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     std::string line = text.substr(start, end - start);
-    if (csv) {
-      const std::size_t error_comma = line.rfind(',');
-      const std::size_t seconds_comma = line.rfind(',', error_comma - 1);
-      line.erase(seconds_comma, error_comma - seconds_comma);
+    if (csv) {  // the seventh field (no path here holds a comma)
+      std::size_t seconds_comma = 0;
+      for (int i = 0; i < 6; ++i) seconds_comma = line.find(',', seconds_comma) + 1;
+      line.erase(seconds_comma, line.find(',', seconds_comma) - seconds_comma);
     } else {
       json object = json::parse(line);
       object.erase("seconds");
@@ -420,13 +491,38 @@ TEST_F(BatchTest, ResumingAnInterruptedRunGivesTheOutputOfAnUninterruptedOne) {
     EXPECT_EQ(without_seconds(slurp(cut_path), csv), whole);
     EXPECT_NE(resumed.err.find("6 pairs: 3 can form, 2 can NOT form, 1 failed"), std::string::npos)
         << resumed.err;
-    EXPECT_NE(resumed.err.find(csv ? "; 2 already in the output" : "; 3 already in the output"),
-              std::string::npos)
-        << resumed.err;
+    EXPECT_NE(resumed.err.find("; 2 already in the output"), std::string::npos)
+        << "the failed pair is judged again: " << resumed.err;
+
+    // Other viewing conditions than the file's are refused, naming both, and the file is left as it was.
+    std::vector<std::string> other_conditions = arguments;
+    other_conditions.insert(other_conditions.end(),
+                            {"-d", "640", "-r", "1.5", "--out", cut_path, "--resume"});
+    const test::ProgramRun mixed = run(other_conditions);
+    EXPECT_EQ(mixed.exit_status, 2);
+    EXPECT_EQ(mixed.err,
+              "QUORVA: '" + cut_path +
+                  "' holds frame 1 judged with -s 2 -l 160 -d 320 -r 1, and this run judges it with "
+                  "-s 2 -l 160 -d 640 -r 1.5; nothing was added to it (resume with the same viewing "
+                  "conditions, or write to another file)\n");
+    EXPECT_EQ(without_seconds(slurp(cut_path), csv), whole);
+
+    // Once the missing image is there, resuming judges the pair that failed, and only that one; its line
+    // takes the place of the error's.
+    image("R.3.bmp", scene);
+    const test::ProgramRun retried = run_into(whole_path, true);
+    EXPECT_EQ(retried.exit_status, 0) << retried.err;
+    EXPECT_NE(retried.err.find("6 pairs: 4 can form, 2 can NOT form, 0 failed; "), std::string::npos)
+        << retried.err;
+    EXPECT_NE(retried.err.find("; 5 already in the output"), std::string::npos) << retried.err;
+    const std::string after = slurp(whole_path);
+    EXPECT_EQ(count_lines(after), csv ? 7u : 6u) << after;
+    EXPECT_EQ(after.find("No such file"), std::string::npos) << after;
+    std::remove(files_.file("R.3.bmp").c_str());
   }
 }
 
-TEST_F(BatchTest, CtrlCStopsAfterThePairAtHandAndResumeCompletesTheRun) {
+TEST_F(BatchTest, CtrlCLeavesWholeLinesAndResumeCompletesTheRun) {
   const RgbImage scene = test::soft_scene(kWidth, kHeight, 0);
   const auto [left, right] = sequences(std::vector<std::pair<RgbImage, RgbImage>>(5, {scene, scene}), 1);
   const std::vector<std::string> arguments{"--left",   left,  "--right", right,
@@ -453,6 +549,77 @@ TEST_F(BatchTest, CtrlCStopsAfterThePairAtHandAndResumeCompletesTheRun) {
   EXPECT_NE(slurp(files_.file("stderr")).find("pairs left; --resume goes on"), std::string::npos);
   EXPECT_EQ(run_into(stopped_path, true).exit_status, 0);
   EXPECT_EQ(without_seconds(slurp(stopped_path), false), whole);
+}
+
+// A pair that passes both checks at all 1849 sampling offsets of -s 43 takes minutes; a termination signal
+// ends it at the checks' next kernel launch, in the single run and in every batch form, and leaves whole
+// lines only: the pairs judged before it, never the one it cut short.
+TEST_F(BatchTest, ATerminationSignalStopsThePairInProgressAtItsNextLaunch) {
+  const RgbImage scene = test::soft_scene(640, 480, 0);
+  RgbImage cast = scene;
+  for (int y = 100; y < 400; ++y) {
+    for (int x = 100; x < 500; ++x) cast.at(x, y)[2] = 255;
+  }
+  const std::string slow = image("slow.bmp", scene);
+  const std::string quick = image("quick.bmp", cast);  // with `slow`, judged at once by the colour check
+  const std::string list_text =
+      slow + "," + quick + "\n" + slow + "," + slow + "\n" + slow + "," + slow + "\n";
+  test::write_file(files_.file("list.csv"), std::vector<std::uint8_t>(list_text.begin(), list_text.end()));
+  sequences({{scene, cast}, {scene, scene}, {scene, scene}}, 1);
+  const std::string video = files_.file("film.mov");
+  test::write_video(video, {both_eyes(scene, cast, true), both_eyes(scene, scene, true)});
+  const std::string out = files_.file("out.jsonl");
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    int signal;
+    const char* says;
+  } forms[] = {
+      {"one pair",
+       {slow, slow, "--json", files_.file("report.json")},
+       SIGTERM,
+       "QUORVA: stopped by SIGTERM; no verdict\n"},
+      {"a list",
+       {"--batch", files_.file("list.csv"), "--out", out},
+       SIGINT,
+       "stopped by Ctrl-C (SIGINT) with 2 pairs left; --resume goes on\n"},
+      {"sequences",
+       {"--left", files_.file("L.%d.bmp"), "--right", files_.file("R.%d.bmp"), "--frames", "1-3", "--out",
+        out},
+       SIGHUP,
+       "stopped by SIGHUP with 2 pairs left; --resume goes on\n"},
+      {"a side-by-side video",
+       {"--stereo", video, "--layout", "sbs", "--out", out},
+       SIGTERM,
+       "stopped by SIGTERM with 1 pairs left; --resume goes on\n"},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.name);
+    std::remove(out.c_str());
+    std::vector<std::string> arguments = form.arguments;
+    arguments.insert(arguments.end(), {"-s", "43"});
+    const bool batch = arguments[0].rfind("--", 0) == 0;
+    const int pid = test::start_quorva(arguments, work_.path(), files_.file("stdout"), files_.file("stderr"));
+    if (batch) {
+      while (count_lines(slurp(out)) < 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // well into the slow pair's offsets
+    kill(pid, form.signal);
+    ASSERT_EQ(test::wait_for_exit_within(pid, 60), 128 + form.signal) << slurp(files_.file("stderr"));
+    const std::string err = slurp(files_.file("stderr"));
+    const std::size_t says = std::strlen(form.says);
+    EXPECT_TRUE(err.size() >= says && err.compare(err.size() - says, says, form.says) == 0) << err;
+    if (batch) {
+      const std::vector<json> lines = json_lines(slurp(out));
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0]["verdict"], "can NOT form");
+    } else {
+      const std::string printed = slurp(files_.file("stdout"));
+      EXPECT_EQ(printed.back(), '\n');
+      EXPECT_EQ(printed.find("QUORVA Result"), std::string::npos) << printed;
+      EXPECT_FALSE(std::ifstream(files_.file("report.json")).good()) << "no report of a pair not judged";
+    }
+  }
 }
 
 TEST_F(BatchTest, ProgressShowsOnATerminalOnly) {

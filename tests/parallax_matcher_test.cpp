@@ -1,6 +1,7 @@
 // The view matcher on pairs with a known parallax field.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "parallax/view_matcher.h"
@@ -178,6 +179,18 @@ TEST_F(ViewMatcherTest, VerticalOffsetsBeyondTheRowSearchAreFoundFromPointsMatch
     if (std::abs(w.vertical_offset) > 6) ++beyond_search;
   }
   EXPECT_GT(beyond_search, 10);
+}
+
+TEST(ParallaxExport, AStopFlagEndsTheMatchingAtItsNextLaunch) {
+  const std::vector<float> image = test::to_floats(test::uniform_image(64, 48, 90, 120, 150));
+  std::atomic<bool> stop{true};
+  ParallaxFindings f;
+  EXPECT_FALSE(
+      Binocular_ParallaxCompensate_Export(image.data(), image.data(), 64, 48, settings(10, 5.0f), f, &stop));
+  stop = false;
+  EXPECT_TRUE(
+      Binocular_ParallaxCompensate_Export(image.data(), image.data(), 64, 48, settings(10, 5.0f), f, &stop));
+  EXPECT_TRUE(f.compensated == image);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -376,6 +377,55 @@ TEST(Session, EveryFailedCopyIsAnErrorNeverAVerdict) {
   EXPECT_FALSE(status.ok);
   EXPECT_NE(status.message.find("out of memory"), std::string::npos) << status.message;
   EXPECT_EQ(no_memory.frees_of_non_null, 2) << "what was allocated is released";
+}
+
+TEST(Session, AStopFlagEndsTheJudgementAtItsNextLaunch) {
+  const std::vector<float> a = soft_scene();
+  test::FaultyBackend backend;
+  Session session(backend);
+  std::atomic<bool> stop{false};
+  session.set_stop_flag(&stop);
+  CheckOptions options;
+  options.gather = true;
+  options.Sampe_rate = 3;
+  // Raised as the first sampling offset ends (as a signal would, at any moment): nothing more is launched.
+  std::size_t launches_before_stop = 0;
+  session.set_offset_hook([&](const OffsetFindings&, int, int) {
+    stop = true;
+    launches_before_stop = backend.launched.size();
+  });
+  Findings f;
+  Status status = session.assess({a.data(), a.data(), kClos, kRows}, kWindow, options, f);
+  EXPECT_FALSE(status.ok);
+  EXPECT_TRUE(status.stopped);
+  EXPECT_EQ(status.message, "stopped on request");
+  EXPECT_GT(launches_before_stop, 0u);
+  EXPECT_EQ(backend.launched.size(), launches_before_stop);
+  EXPECT_EQ(f.contour.offsets.size(), 1u);
+
+  // A judgement asked for while the flag is up launches nothing.
+  backend.launched.clear();
+  status = session.assess({a.data(), a.data(), kClos, kRows}, kWindow, options, f);
+  EXPECT_TRUE(status.stopped);
+  EXPECT_TRUE(backend.launched.empty());
+
+  // Lowered, the same session judges the pair in full again.
+  stop = false;
+  session.set_offset_hook({});
+  status = session.assess({a.data(), a.data(), kClos, kRows}, kWindow, options, f);
+  ASSERT_TRUE(status.ok) << status.message;
+  EXPECT_FALSE(status.stopped);
+  EXPECT_TRUE(f.can_form());
+  EXPECT_EQ(f.contour.offsets.size(), 9u);
+
+  // A launch that fails without the flag is a fault, never a stop.
+  test::FaultyBackend failing;
+  failing.fail_launch_at = 3;
+  Session faulty(failing);
+  faulty.set_stop_flag(&stop);
+  status = faulty.assess({a.data(), a.data(), kClos, kRows}, kWindow, options, f);
+  EXPECT_FALSE(status.ok);
+  EXPECT_FALSE(status.stopped) << status.message;
 }
 
 TEST(Session, RefusesArgumentsThatAllowNoJudgement) {

@@ -1,9 +1,7 @@
 #include "batch/batch_run.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <future>
 #include <string>
 #include <unordered_map>
@@ -15,8 +13,9 @@
 #include "batch/pair_jobs.h"
 #include "batch/pair_reader.h"
 #include "batch/result_file.h"
-#include "batch/stop_request.h"
 #include "pair_judge.h"
+#include "report/output_paths.h"
+#include "stop_request.h"
 
 namespace quorva {
 namespace {
@@ -39,12 +38,39 @@ void print_summary(const Tally& all, long skipped, long judged_now, double secon
   if (judged_now > 0) std::fprintf(stderr, "; %.2f s a pair", seconds / static_cast<double>(judged_now));
   if (skipped > 0) std::fprintf(stderr, "; %ld already in the output", skipped);
   std::fprintf(stderr, "\n");
-  if (left_out > 0) std::fprintf(stderr, "stopped with %ld pairs left; --resume goes on\n", left_out);
+  if (left_out > 0)
+    std::fprintf(stderr, "%s with %ld pairs left; --resume goes on\n", stop_reason(), left_out);
+}
+
+// False, with `error` naming both, when the line of a judged pair states other viewing conditions than the
+// ones this run judges that pair under (`conditions`, by pair): a resumed file must not mix conditions.
+bool same_conditions(const ResultLine& line,
+                     const std::unordered_map<std::string, LineConditions>& conditions,
+                     const std::string& path, std::string& error) {
+  const auto job = conditions.find(line.key);
+  if (line.status == PairStatus::kFailed || job == conditions.end() || job->second == line.conditions) {
+    return true;
+  }
+  error = "'" + path + "' holds frame " + std::to_string(line.frame) + " judged with " +
+          conditions_text(line.conditions) + ", and this run judges it with " + conditions_text(job->second) +
+          "; nothing was added to it (resume with the same viewing conditions, or write to another file)";
+  return false;
+}
+
+// What a batch reads: the list, and every image or video its pairs name.
+std::vector<std::string> batch_inputs(const BatchOptions& options, const std::vector<PairJob>& jobs) {
+  std::vector<std::string> inputs{options.list};
+  for (const PairJob& job : jobs) {
+    inputs.push_back(job.left);
+    inputs.push_back(job.right);
+  }
+  return inputs;
 }
 
 }  // namespace
 
 int run_batch(int argc, const char* const* argv) {
+  catch_stop_requests();
   BatchOptions options;
   std::string error;
   if (!parse_batch_command_line(argc, argv, options, error)) {
@@ -55,17 +81,27 @@ int run_batch(int argc, const char* const* argv) {
   std::vector<PairJob> jobs;
   const JobsFault fault = collect_pair_jobs(options, jobs, error);
   if (fault != JobsFault::kNone) return fail(error, fault == JobsFault::kUsage ? kExitUsage : kExitFailure);
+  if (!options.out.empty() &&
+      !outputs_kept_apart({{"--out", options.out}}, batch_inputs(options, jobs), error)) {
+    return fail(error, kExitUsage);
+  }
 
   ResultFile output;
   std::vector<ResultLine> previous;
+  std::unordered_map<std::string, LineConditions> job_conditions;
+  for (const PairJob& job : jobs) job_conditions.emplace(pair_key(job), line_conditions(job.conditions));
+  bool conditions_differ = false;
+  auto check = [&](const ResultLine& line, std::string& why) {
+    conditions_differ = !same_conditions(line, job_conditions, options.out, why);
+    return !conditions_differ;
+  };
   const bool opened = options.out.empty() ? output.open_standard_output(error)
-                      : options.resume    ? output.resume(options.out, options.csv, previous, error)
+                      : options.resume    ? output.resume(options.out, options.csv, check, previous, error)
                                           : output.create(options.out, error);
-  if (!opened) return fail(error, kExitFailure);
+  if (!opened) return fail(error, conditions_differ ? kExitUsage : kExitFailure);
   if (!divert_standard_output()) return fail("cannot send messages to standard error", kExitFailure);
-  if (options.csv && output.empty() && !output.write(csv_header_line())) {
-    return fail("cannot write '" + options.out + "': " + std::strerror(errno), kExitFailure);
-  }
+  if (options.csv && output.empty() && !output.write_header(csv_header_line(), error))
+    return fail(error, kExitFailure);
 
   // Pairs whose lines are in the file already count as they were judged then.
   std::unordered_map<std::string, PairStatus> written;
@@ -85,8 +121,8 @@ int run_batch(int argc, const char* const* argv) {
   // One session for the run: the device is chosen once, and the workspace is kept while the geometry stays.
   Session session;
   if (!session.status().ok) return fail(session.status().message, kExitFailure);
+  session.set_stop_flag(stop_flag());
   JudgeSteps steps;
-  catch_stop_requests();
   BatchProgress progress(static_cast<long>(todo.size()));
   progress.update(0);
 
@@ -113,23 +149,26 @@ int run_batch(int argc, const char* const* argv) {
           judge_pair(session, pair.left, pair.right, job.conditions, options.planes, steps, outcome.findings)
               .message;
     }
+    // A pair the stop cut short gets no line; --resume judges it.
+    if (!outcome.error.empty() && stop_requested() != 0) break;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - pair_start).count();
     const std::string line = options.csv ? csv_result_line(job, outcome, seconds)
                                          : json_result_line(job, outcome, seconds, options.planes);
-    if (!output.write(line)) {
+    if (!output.write(line, error)) {
       progress.finish();
-      const std::string where = options.out.empty() ? "standard output" : "'" + options.out + "'";
-      return fail("cannot write to " + where + ": " + std::strerror(errno), kExitFailure);
+      return fail(error, kExitFailure);
     }
     tally.add(status_of(outcome));
     progress.update(static_cast<long>(judged + 1));
   }
   if (next.valid()) next.wait();
   progress.finish();
+  // A run stopped before its first pair was done leaves the earlier file as it was.
+  if ((judged > 0 || stop_requested() == 0) && !output.finish(error)) return fail(error, kExitFailure);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   print_summary(tally, skipped, static_cast<long>(judged), seconds, static_cast<long>(todo.size() - judged));
-  if (stop_requested() != 0) return 128 + stop_requested();
+  if (stop_requested() != 0) return stopped_exit_status();
   return tally.of(PairStatus::kFailed) > 0 ? kExitFailure : kExitVerdict;
 }
 

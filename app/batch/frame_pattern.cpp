@@ -1,6 +1,11 @@
 #include "batch/frame_pattern.h"
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 namespace quorva {
@@ -38,6 +43,16 @@ int find_frame_fields(const std::string& pattern, FrameField& field) {
   return found;
 }
 
+// The pattern's text with each "%%" read as the percent sign it stands for.
+std::string unescaped(const std::string& text) {
+  std::string result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    result += text[i];
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
+  }
+  return result;
+}
+
 }  // namespace
 
 bool has_frame_field(const std::string& path) {
@@ -73,22 +88,65 @@ std::string frame_path(const std::string& pattern, long frame) {
   return path;
 }
 
-bool parse_frame_range(const std::string& text, FrameRange& range) {
+bool parse_frame_range(const std::string& text, FrameRange& range, std::string& error) {
   const char* p = text.c_str();
-  auto number = [&p](long& value) {
+  bool fits = true;
+  auto number = [&p, &fits](long& value) {
     if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
     char* end = nullptr;
+    errno = 0;
     value = std::strtol(p, &end, 10);
+    fits = fits && errno != ERANGE;
     p = end;
-    return value < 1000000000L;
+    return true;
   };
-  if (!number(range.first)) return false;
+  bool read = number(range.first);
   range.last = range.first;
-  if (*p == '-') {
+  if (read && *p == '-') {
     ++p;
-    if (!number(range.last)) return false;
+    read = number(range.last);
   }
-  return *p == '\0' && range.first <= range.last;
+  if (!read || *p != '\0') {
+    error = "--frames " + text + ": not a frame range FIRST-LAST or a frame N";
+  } else if (!fits) {
+    error = "--frames " + text + ": frame numbers go up to " + std::to_string(LONG_MAX);
+  } else if (range.first > range.last) {
+    error = "--frames " + text + ": the first frame comes after the last";
+  }
+  return error.empty();
+}
+
+long last_frame_present(const std::string& pattern, const FrameRange& range) {
+  FrameField field;
+  find_frame_fields(pattern, field);
+  const std::size_t slash = pattern.rfind('/');
+  if (slash != std::string::npos && slash > field.begin) return range.last;
+  const std::size_t name_begin = slash == std::string::npos ? 0 : slash + 1;
+  const std::string folder = unescaped(pattern.substr(0, name_begin));
+  const std::string prefix = unescaped(pattern.substr(name_begin, field.begin - name_begin));
+  const std::string suffix = unescaped(pattern.substr(field.end));
+  DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return -1;
+  long last = -1;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    FrameRange frame;
+    std::string not_a_number;
+    // Only the spelling the pattern makes for the number: "07" is not frame 7 of "%d", nor "7" of "%02d".
+    if (digits.find_first_not_of("0123456789") != std::string::npos ||
+        !parse_frame_range(digits, frame, not_a_number) ||
+        frame_path(pattern, frame.first) != folder + name) {
+      continue;
+    }
+    if (frame.first >= range.first && frame.first <= range.last) last = std::max(last, frame.first);
+  }
+  closedir(listing);
+  return last;
 }
 
 }  // namespace quorva

@@ -22,7 +22,12 @@ bool check_frame_pattern(const std::string& pattern, std::string& error);
 // The pattern with its frame field replaced by the frame number, zero-padded to the field's width.
 std::string frame_path(const std::string& pattern, long frame);
 
-// Reads "FIRST-LAST" or a single frame number "N"; both non-negative, FIRST no greater than LAST.
-bool parse_frame_range(const std::string& text, FrameRange& range);
+// Reads "FIRST-LAST" or a single frame number "N": any whole numbers from 0 that a long holds, FIRST no
+// greater than LAST. False, with `error` saying which of these the text is not, otherwise.
+bool parse_frame_range(const std::string& text, FrameRange& range, std::string& error);
+
+// The highest frame number within `range` whose file the pattern names is there, or -1 when none is; the
+// range's last frame when the frame field is in a folder's name, which is not looked through.
+long last_frame_present(const std::string& pattern, const FrameRange& range);
 
 }  // namespace quorva

@@ -1,6 +1,7 @@
 #include "batch/pair_jobs.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "batch/frame_pattern.h"
@@ -10,15 +11,34 @@
 namespace quorva {
 namespace {
 
+// A run judges at most this many frames: every pair's job is held from the start (11 hours of film at 24
+// frames a second).
+constexpr long kMostFrames = 1000000;
+
 // A pair for every frame of `range`, each eye's path made by `paths`.
 template <typename Paths>
-void frame_jobs(const BatchOptions& options, const FrameRange& range, bool video, const Paths& paths,
-                std::vector<PairJob>& jobs) {
+JobsFault frame_jobs(const BatchOptions& options, const FrameRange& range, bool video, const Paths& paths,
+                     std::vector<PairJob>& jobs, std::string& error) {
+  if (range.count() > kMostFrames) {
+    error = "frames " + std::to_string(range.first) + "-" + std::to_string(range.last) +
+            " are more than one run judges (" + std::to_string(kMostFrames) + "); split the range";
+    return JobsFault::kUsage;
+  }
   for (long frame = range.first; frame <= range.last; ++frame) {
     PairJob job{frame, "", "", options.conditions, options.layout, options.swap, video};
     paths(frame, job.left, job.right);
     jobs.push_back(std::move(job));
   }
+  return JobsFault::kNone;
+}
+
+// Ends the range at `last`, the last frame there is, saying so when the range asked for more: an open-ended
+// range (1-2147483647) runs to the end of the film.
+void end_range_at(long last, FrameRange& range) {
+  if (last >= range.last) return;
+  std::fprintf(stderr, "QUORVA: frames %ld-%ld are not there; the run ends with frame %ld\n", last + 1,
+               range.last, last);
+  range.last = last;
 }
 
 // Two numbered sequences, one for each eye, or one whose frames hold both eyes in the layout given.
@@ -28,20 +48,29 @@ JobsFault sequence_jobs(const BatchOptions& options, std::vector<PairJob>& jobs,
              : !check_frame_pattern(options.left, error) || !check_frame_pattern(options.right, error)) {
     return JobsFault::kUsage;
   }
-  FrameRange range;
-  if (!parse_frame_range(options.frames, range)) {
-    error = options.frames.empty() ? "numbered sequences need --frames FIRST-LAST"
-                                   : "'" + options.frames + "' is not a frame range FIRST-LAST";
+  if (options.frames.empty()) {
+    error = "numbered sequences need --frames FIRST-LAST";
     return JobsFault::kUsage;
   }
-  frame_jobs(
+  FrameRange range;
+  if (!parse_frame_range(options.frames, range, error)) return JobsFault::kUsage;
+  const long present =
+      stereo ? last_frame_present(options.stereo, range)
+             : std::max(last_frame_present(options.left, range), last_frame_present(options.right, range));
+  if (present < 0) {
+    error = "no file of " +
+            (stereo ? "'" + options.stereo + "'" : "'" + options.left + "' or '" + options.right + "'") +
+            " is numbered within " + options.frames;
+    return JobsFault::kInput;
+  }
+  end_range_at(present, range);
+  return frame_jobs(
       options, range, false,
       [&options, stereo](long frame, std::string& left, std::string& right) {
         left = frame_path(stereo ? options.stereo : options.left, frame);
         if (!stereo) right = frame_path(options.right, frame);
       },
-      jobs);
-  return JobsFault::kNone;
+      jobs, error);
 }
 
 // Two videos, one for each eye, or one whose frames hold both eyes. Every frame of the longer video makes a
@@ -53,25 +82,30 @@ JobsFault video_jobs(const BatchOptions& options, std::vector<PairJob>& jobs, st
     return JobsFault::kUsage;
   }
   FrameRange range;
-  if (!options.frames.empty() && !parse_frame_range(options.frames, range)) {
-    error = "'" + options.frames + "' is not a frame range FIRST-LAST";
-    return JobsFault::kUsage;
-  }
+  if (!options.frames.empty() && !parse_frame_range(options.frames, range, error)) return JobsFault::kUsage;
   VideoFrames first;
   VideoFrames second;
   if (!first.open(stereo ? options.stereo : options.left, error) ||
       (!stereo && !second.open(options.right, error))) {
     return JobsFault::kInput;
   }
-  if (options.frames.empty()) range = {0, std::max(first.frames(), second.frames()) - 1};
-  frame_jobs(
+  const long frames = std::max(first.frames(), second.frames());
+  if (options.frames.empty()) {
+    range = {0, frames - 1};
+  } else if (range.first >= frames) {
+    error = "--frames " + options.frames + (stereo ? ": the video ends" : ": the videos end") +
+            " with frame " + std::to_string(frames - 1);
+    return JobsFault::kInput;
+  } else {
+    end_range_at(frames - 1, range);
+  }
+  return frame_jobs(
       options, range, true,
       [&first, &second](long, std::string& left, std::string& right) {
         left = first.path();
         right = second.path();
       },
-      jobs);
-  return JobsFault::kNone;
+      jobs, error);
 }
 
 }  // namespace

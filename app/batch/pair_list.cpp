@@ -17,6 +17,8 @@ struct ConditionColumn {
 const ConditionColumn kConditionColumns[] = {
     {"sampe_rate", 's'}, {"highest_lum", 'l'}, {"display_resolution", 'd'}, {"ratio", 'r'}};
 
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
 // What each column of the list holds: 0 left, 1 right, 's'/'l'/'d'/'r' a viewing condition.
 using ColumnRoles = std::vector<int>;
 
@@ -101,6 +103,8 @@ JobsFault read_pair_list(const std::string& path, const RunParameters& defaults,
   std::string fault;
   for (long number = 1; std::getline(file, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Spreadsheets save UTF-8 text with a byte-order mark before the first line.
+    if (number == 1 && line.rfind(kByteOrderMark, 0) == 0) line.erase(0, sizeof kByteOrderMark - 1);
     if (trimmed(line).empty() || line[0] == '#') continue;
     const bool first = separator == 0;
     if (first) separator = detect_separator(line);

@@ -1,12 +1,16 @@
 #include "batch/result_lines.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
 
 #include "batch/delimited_text.h"
 #include "report/findings_json.h"
+#include "viewing_geometry.h"
 
 namespace quorva {
 namespace {
@@ -28,6 +32,22 @@ void leave_out_gathered_fields(Json& line) {
   for (Json& offset : contour["offsets"]) offset.erase(std::string("merged"));
 }
 
+bool whole_number(const std::string& text, long& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(text.c_str(), &end, 10);
+  return !text.empty() && *end == '\0' && errno == 0;
+}
+
+bool float_number(const std::string& text, float& value) {
+  char* end = nullptr;
+  value = std::strtof(text.c_str(), &end);
+  return !text.empty() && *end == '\0';
+}
+
+// The fewest digits that read back to the same float, as the JSON lines write it.
+std::string float_text(float value) { return Json(value).dump(); }
+
 std::string seconds_text(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", seconds);
@@ -35,6 +55,25 @@ std::string seconds_text(double seconds) {
 }
 
 }  // namespace
+
+bool LineConditions::operator==(const LineConditions& other) const {
+  return sampe_rate == other.sampe_rate && highest_lum == other.highest_lum &&
+         display_resolution == other.display_resolution && ratio == other.ratio;
+}
+
+LineConditions line_conditions(const RunParameters& conditions) {
+  const int windowsize = compute_viewing_geometry(conditions.Display_Resolution, conditions.Ratio).windowsize;
+  return {std::min(conditions.Sampe_rate, std::max(windowsize, 1)), conditions.Highest_Lum,
+          conditions.Display_Resolution, conditions.Ratio};
+}
+
+std::string conditions_text(const LineConditions& conditions) {
+  char text[128];
+  std::snprintf(text, sizeof text, "-s %d -l %g -d %d -r %g", conditions.sampe_rate,
+                static_cast<double>(conditions.highest_lum), conditions.display_resolution,
+                static_cast<double>(conditions.ratio));
+  return text;
+}
 
 std::string pair_key(const PairJob& job) { return key_of(job.frame, job.left, job.right); }
 
@@ -68,7 +107,8 @@ std::string json_result_line(const PairJob& job, const PairOutcome& outcome, dou
 }
 
 std::string csv_header_line() {
-  return "frame,left,right,verdict,lumcolor_count,contour_count,seconds,error\n";
+  return "frame,left,right,verdict,lumcolor_count,contour_count,seconds,error,sampe_rate,highest_lum,"
+         "display_resolution,ratio\n";
 }
 
 std::string csv_result_line(const PairJob& job, const PairOutcome& outcome, double seconds) {
@@ -83,19 +123,33 @@ std::string csv_result_line(const PairJob& job, const PairOutcome& outcome, doub
   } else {
     row += ",,";
   }
-  return row + ',' + seconds_text(seconds) + ',' + (failed ? quoted_field(outcome.error, ',') : "") + '\n';
+  row += ',' + seconds_text(seconds) + ',';
+  if (failed) return row + quoted_field(outcome.error, ',') + ",,,,\n";
+  const LineConditions conditions{outcome.findings.Sampe_rate, outcome.findings.Highest_Lum,
+                                  job.conditions.Display_Resolution, job.conditions.Ratio};
+  return row + ',' + std::to_string(conditions.sampe_rate) + ',' + float_text(conditions.highest_lum) + ',' +
+         std::to_string(conditions.display_resolution) + ',' + float_text(conditions.ratio) + '\n';
 }
 
 bool read_result_line(const std::string& line, bool csv, ResultLine& result) {
   std::string verdict;
   if (csv) {
     std::vector<std::string> fields;
-    if (!split_fields(line, ',', fields) || fields.size() != 8) return false;
-    char* end = nullptr;
-    const long frame = std::strtol(fields[0].c_str(), &end, 10);
-    if (fields[0].empty() || *end != '\0') return false;
-    result.key = key_of(frame, fields[1], fields[2]);
+    if (!split_fields(line, ',', fields) || fields.size() != 12 || !whole_number(fields[0], result.frame)) {
+      return false;
+    }
+    result.key = key_of(result.frame, fields[1], fields[2]);
     verdict = fields[3];
+    long sampe_rate = 0;
+    long display_resolution = 0;
+    if (!verdict.empty() &&
+        (!whole_number(fields[8], sampe_rate) || !whole_number(fields[10], display_resolution) ||
+         !float_number(fields[9], result.conditions.highest_lum) ||
+         !float_number(fields[11], result.conditions.ratio))) {
+      return false;
+    }
+    result.conditions.sampe_rate = static_cast<int>(sampe_rate);
+    result.conditions.display_resolution = static_cast<int>(display_resolution);
   } else {
     const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
     const nlohmann::json::json_pointer first("/inputs/first");
@@ -105,8 +159,17 @@ bool read_result_line(const std::string& line, bool csv, ResultLine& result) {
         !object[second].is_string()) {
       return false;
     }
-    result.key = key_of(object["frame"].get<long>(), object[first], object[second]);
+    result.frame = object["frame"].get<long>();
+    result.key = key_of(result.frame, object[first], object[second]);
     if (object.contains("verdict") && object["verdict"].is_string()) verdict = object["verdict"];
+    const nlohmann::json conditions = object.value("conditions", nlohmann::json::object());
+    for (const char* field : {"sampe_rate", "highest_lum", "display_resolution", "ratio"}) {
+      if (!verdict.empty() && !(conditions.contains(field) && conditions[field].is_number())) return false;
+    }
+    if (!verdict.empty()) {
+      result.conditions = {conditions["sampe_rate"].get<int>(), conditions["highest_lum"].get<float>(),
+                           conditions["display_resolution"].get<int>(), conditions["ratio"].get<float>()};
+    }
   }
   result.status = verdict == kVerdicts[0]   ? PairStatus::kCanForm
                   : verdict == kVerdicts[1] ? PairStatus::kCannotForm

@@ -19,9 +19,26 @@ struct PairOutcome {
 
 enum class PairStatus { kCanForm, kCannotForm, kFailed };
 
+// The viewing conditions a judged pair's line states: the sampling rate as used, limited to the window.
+struct LineConditions {
+  int sampe_rate = 0;
+  float highest_lum = 0.0f;
+  int display_resolution = 0;
+  float ratio = 0.0f;
+  bool operator==(const LineConditions& other) const;
+  bool operator!=(const LineConditions& other) const { return !(*this == other); }
+};
+
+// The conditions a line of a pair judged under `conditions` states.
+LineConditions line_conditions(const RunParameters& conditions);
+// As options: "-s 2 -l 160 -d 1280 -r 1".
+std::string conditions_text(const LineConditions& conditions);
+
 struct ResultLine {
   std::string key;  // which pair: frame, first and second input
+  long frame = 0;
   PairStatus status = PairStatus::kFailed;
+  LineConditions conditions;  // of a judged pair; a failed pair's line states none
 };
 
 // The key of a job, as read_result_line gives it for the job's line.
@@ -35,7 +52,8 @@ PairStatus status_of(const PairOutcome& outcome);
 // out what only a full gathering gives.
 std::string json_result_line(const PairJob& job, const PairOutcome& outcome, double seconds, bool planes);
 
-// The CSV header and one row per pair, each ending with a line break.
+// The CSV header and one row per pair, each ending with a line break; a judged pair's row ends with its
+// viewing conditions.
 std::string csv_header_line();
 std::string csv_result_line(const PairJob& job, const PairOutcome& outcome, double seconds);
 

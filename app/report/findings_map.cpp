@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "report/encoded_image.h"
 #include "report/map_drawing.h"
 #include "report/parallax_view.h"
 #include "report/user_frame.h"
@@ -179,10 +180,11 @@ OIIO::ImageBuf draw_findings_map(const Findings& f, const float* first, const fl
   return std::move(canvas.buffer());
 }
 
-bool write_png(const OIIO::ImageBuf& map, const std::string& path, std::string& error) {
-  if (map.write(path, OIIO::TypeDesc::UINT8, "png")) return true;
-  error = map.geterror();
-  return false;
+bool encode_png(const OIIO::ImageBuf& map, std::string& png, std::string& error) {
+  OIIO::ImageSpec spec = map.spec();
+  spec.set_format(OIIO::TypeDesc::UINT8);
+  return encode_image(
+      "map.png", spec, [&map](OIIO::ImageOutput& out) { return map.write(&out); }, png, error);
 }
 
 }  // namespace quorva

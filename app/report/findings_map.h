@@ -32,7 +32,7 @@ std::array<float, 3> level_colour(int level);
 OIIO::ImageBuf draw_findings_map(const Findings& findings, const float* first, const float* second,
                                  const ParallaxReport* parallax = nullptr);
 
-// Writes the map as an 8-bit PNG file at `path`, whatever its name; `error` says why not.
-bool write_png(const OIIO::ImageBuf& map, const std::string& path, std::string& error);
+// Encodes the map as an 8-bit PNG into `png`; `error` says why not.
+bool encode_png(const OIIO::ImageBuf& map, std::string& png, std::string& error);
 
 }  // namespace quorva

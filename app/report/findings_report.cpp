@@ -1,5 +1,8 @@
 #include "report/findings_report.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -11,7 +14,6 @@
 namespace quorva {
 
 bool FindingsReport::open(const RunParameters& parameters, std::string& error) {
-  // The map first: standard output is taken for the report only once every file could be opened.
   if (!parameters.map_path.empty()) {
     map_ = std::make_unique<OutputFile>();
     if (!map_->open(parameters.map_path, error)) return false;
@@ -19,6 +21,15 @@ bool FindingsReport::open(const RunParameters& parameters, std::string& error) {
   if (!parameters.json_path.empty()) {
     json_ = std::make_unique<OutputFile>();
     if (!json_->open(parameters.json_path, error)) return false;
+  }
+  // Standard output is taken for the report only once every file could be opened: everything else the
+  // program prints there goes nowhere.
+  if (parameters.json_path == "-") {
+    std::fflush(stdout);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+      error = std::string("cannot set the text report aside: ") + std::strerror(errno);
+      return false;
+    }
   }
   return true;
 }
@@ -40,13 +51,13 @@ bool FindingsReport::write(const RunParameters& parameters, int width, int heigh
   }
   const ParallaxReport* parallax_report = compensated ? &*compensated : nullptr;
   if (map_) {
+    std::string png;
     std::string why;
-    if (!write_findings_map(findings_, first_.data(), second_.data(), parallax_report, map_->temporary_path(),
-                            why)) {
+    if (!draw_map_png(findings_, first_.data(), second_.data(), parallax_report, png, why)) {
       error = "cannot write '" + parameters.map_path + "': " + why;
       return false;
     }
-    if (!map_->commit(error)) return false;
+    if (!map_->write_and_commit(png, error)) return false;
   }
   if (json_) {
     const RunContext run{parameters.bmp1,

@@ -12,12 +12,12 @@ namespace quorva {
 
 // The module's entry point, looked up by this name.
 using MapModuleEntry = bool (*)(const Findings& findings, const float* first, const float* second,
-                                const ParallaxReport* parallax, const std::string& path, std::string& error);
+                                const ParallaxReport* parallax, std::string& png, std::string& error);
 constexpr const char* kMapModuleEntry = "quorva_write_findings_map";
 
-// Loads the module and writes the map of the findings (see findings_map.h) as a PNG file at `path`;
+// Loads the module and draws the map of the findings (see findings_map.h) as the bytes of a PNG file;
 // `error` says why not. `parallax`: the compensated mode's findings, null without it.
-bool write_findings_map(const Findings& findings, const float* first, const float* second,
-                        const ParallaxReport* parallax, const std::string& path, std::string& error);
+bool draw_map_png(const Findings& findings, const float* first, const float* second,
+                  const ParallaxReport* parallax, std::string& png, std::string& error);
 
 }  // namespace quorva

@@ -4,8 +4,8 @@
 
 extern "C" __attribute__((visibility("default"))) bool quorva_write_findings_map(
     const quorva::Findings& findings, const float* first, const float* second,
-    const quorva::ParallaxReport* parallax, const std::string& path, std::string& error) {
-  return quorva::write_png(quorva::draw_findings_map(findings, first, second, parallax), path, error);
+    const quorva::ParallaxReport* parallax, std::string& png, std::string& error) {
+  return quorva::encode_png(quorva::draw_findings_map(findings, first, second, parallax), png, error);
 }
 
 // The signature the program looks up.

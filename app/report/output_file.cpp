@@ -6,33 +6,28 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
+
+#include "report/temporary_files.h"
 
 namespace quorva {
 namespace {
 
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
+// The permissions a new file gets from the process's umask.
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// The file that replaces another keeps its permissions and, where the system allows, its owner.
+void take_permissions(int fd, const OutputTarget& target) {
+  if (!target.exists) {
+    ::fchmod(fd, new_file_mode());
+    return;
   }
-  return true;
-}
-
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  ::fchmod(fd, target.mode & 07777);
+  if (::fchown(fd, target.owner, target.group) != 0) ::fchmod(fd, target.mode & 0777);
 }
 
 }  // namespace
@@ -40,61 +35,100 @@ std::string name_of(const std::string& path) {
 OutputFile::~OutputFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  if (stdout_fd_ >= 0) ::close(stdout_fd_);
 }
 
-bool OutputFile::failed(std::string& error) const {
-  error = "cannot write '" + path_ + "': " + std::strerror(errno);
+bool OutputFile::failed(std::string& error, int error_number) const {
+  error = target_.kind == TargetKind::kStandardOutput && path_ == "-"
+              ? std::string("cannot write to standard output: ") + std::strerror(error_number)
+              : "cannot write '" + path_ + "': " + std::strerror(error_number);
   return false;
 }
 
-bool OutputFile::open(const std::string& path, std::string& error) {
+// Standard output and streams, the same whether writing anew or adding.
+bool OutputFile::open_target(const std::string& path, std::string& error) {
   path_ = path;
-  if (path == "-") {
+  if (!find_output_target(path, target_, error)) return false;
+  if (target_.kind == TargetKind::kStandardOutput) {
     std::fflush(stdout);
-    stdout_fd_ = ::dup(STDOUT_FILENO);
-    if (stdout_fd_ < 0 || std::freopen("/dev/null", "w", stdout) == nullptr) return failed(error);
+    fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  } else if (target_.kind == TargetKind::kStream) {
+    fd_ = ::open(target_.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  } else {
+    remove_stale_temporary_files(folder_of(target_.path), name_of(target_.path));
     return true;
   }
-  struct stat existing;
-  if (::stat(path.c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) {
-      errno = EISDIR;
-      return failed(error);
-    }
-    if (::access(path.c_str(), W_OK) != 0) return failed(error);
-  }
-  std::string name = folder_of(path) + "/." + name_of(path) + ".XXXXXX";
-  std::vector<char> buffer(name.begin(), name.end());
-  buffer.push_back('\0');
-  fd_ = ::mkstemp(buffer.data());
-  if (fd_ < 0) return failed(error);
-  temporary_ = buffer.data();
-  // mkstemp makes the file private; the finished file gets the permissions of any new file.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd_, 0666 & ~mask);
+  return fd_ >= 0 || failed(error, errno);
+}
+
+bool OutputFile::open(const std::string& path, std::string& error) {
+  if (!open_target(path, error)) return false;
+  if (target_.kind != TargetKind::kFile) return true;
+  fd_ = create_temporary_file(folder_of(target_.path), name_of(target_.path), temporary_);
+  if (fd_ < 0) return failed(error, errno);
+  take_permissions(fd_, target_);
   return true;
 }
 
-bool OutputFile::write_and_commit(const std::string& bytes, std::string& error) {
-  if (is_standard_output()) {
-    if (!write_all(stdout_fd_, bytes)) return failed(error);
-    return true;
+bool OutputFile::open_to_add(const std::string& path, std::string& error) {
+  adding_ = true;
+  if (!open_target(path, error)) return false;
+  if (target_.kind != TargetKind::kFile) return true;
+  fd_ = ::open(target_.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd_ < 0) return failed(error, errno);
+  written_ = ::lseek(fd_, 0, SEEK_END);
+  return written_ >= 0 || failed(error, errno);
+}
+
+bool OutputFile::cut_to(off_t size, std::string& error) {
+  if (::ftruncate(fd_, size) != 0) return failed(error, errno);
+  written_ = size;
+  return true;
+}
+
+bool OutputFile::rewrite(std::string_view bytes, std::string& error) {
+  const int fd = create_temporary_file(folder_of(target_.path), name_of(target_.path), temporary_);
+  if (fd < 0) return failed(error, errno);
+  take_permissions(fd, target_);
+  ::close(fd_);
+  fd_ = fd;
+  written_ = 0;
+  return write(bytes, error) && place(error);
+}
+
+bool OutputFile::write(std::string_view bytes, std::string& error) {
+  if (target_.kind == TargetKind::kStandardOutput) std::fflush(stdout);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int why = n < 0 ? errno : EIO;
+      if (target_.kind == TargetKind::kFile) static_cast<void>(::ftruncate(fd_, written_));
+      return failed(error, why);
+    }
+    done += static_cast<std::size_t>(n);
   }
-  if (!write_all(fd_, bytes)) return failed(error);
-  return commit(error);
+  written_ += static_cast<off_t>(bytes.size());
+  return true;
+}
+
+bool OutputFile::place(std::string& error) {
+  if (temporary_.empty()) return true;
+  // On the disk before its name is: a crash never leaves an empty file where the earlier one was.
+  if (::fsync(fd_) != 0 || ::rename(temporary_.c_str(), target_.path.c_str()) != 0)
+    return failed(error, errno);
+  temporary_.clear();
+  return true;
 }
 
 bool OutputFile::commit(std::string& error) {
-  if (::close(fd_) != 0) {
-    fd_ = -1;
-    return failed(error);
-  }
+  if (!place(error)) return false;
+  const int fd = fd_;
   fd_ = -1;
-  if (::rename(temporary_.c_str(), path_.c_str()) != 0) return failed(error);
-  temporary_.clear();
-  return true;
+  return ::close(fd) == 0 || failed(error, errno);
+}
+
+bool OutputFile::write_and_commit(std::string_view bytes, std::string& error) {
+  return write(bytes, error) && commit(error);
 }
 
 }  // namespace quorva

@@ -33,7 +33,10 @@ def _with_planes(report):
 
 class Session:
     """Judges pairs one after another on one device, rebuilding its workspace only when the size of the
-    images or the viewing conditions change."""
+    images or the viewing conditions change.
+
+    A Session may be shared between threads: their calls take turns, one pair at a time, each judged as a
+    session of its own would judge it. For pairs judged side by side, give each thread its own Session."""
 
     def __init__(self):
         self._session = _Session()
@@ -41,16 +44,19 @@ class Session:
     def assess(self, left, right, *, sampe_rate=2, highest_lum=160, display_resolution=1280, ratio=1.0,
                mode="exact"):
         """Judges the pair ``left``, ``right``: two paths (any format the program reads) or two arrays of
-        height × width × 3 values (uint8; uint16, taken as value · 255 / 65535; or float32 on 0–255).
+        height × width × 3 values (uint8; uint16, taken as value · 255 / 65535; or float32 on 0–255, where
+        NaN counts as 0 and values beyond the range as its ends, as the image readers take them). Arrays
+        are read where they lie (views and broadcasts are not copied first), within the size limit and
+        memory estimate files have.
 
-        Raises ValueError for viewing conditions the program refuses, and QuorvaError, with the program's
-        message, for a pair that cannot be judged."""
+        Raises ValueError for viewing conditions the program refuses (``sampe_rate`` and
+        ``display_resolution`` must be whole numbers), and QuorvaError, with the program's message, for a
+        pair that cannot be judged."""
         conditions = _conditions(sampe_rate, highest_lum, display_resolution, ratio, mode)
         if _is_path(left) and _is_path(right):
             text = self._session.assess_files(os.fsdecode(left), os.fsdecode(right), conditions)
         elif not _is_path(left) and not _is_path(right):
-            text = self._session.assess_arrays(np.ascontiguousarray(left), np.ascontiguousarray(right),
-                                               conditions)
+            text = self._session.assess_arrays(np.asarray(left), np.asarray(right), conditions)
         else:
             raise TypeError("give two paths or two arrays")
         return _with_planes(json.loads(text))

@@ -30,5 +30,7 @@ int start_quorva(const std::vector<std::string>& arguments, const std::string& w
                  const std::string& out_path, const std::string& err_path);
 // Waits for a process started above: its exit status, or 128 + the signal that ended it.
 int wait_for_exit(int pid);
+// The same, waiting at most `seconds`: a process still running then is killed, and -1 returned.
+int wait_for_exit_within(int pid, int seconds);
 
 }  // namespace quorva::test

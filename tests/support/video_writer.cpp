@@ -12,26 +12,19 @@ extern char** environ;
 
 namespace quorva::test {
 
-void write_video(const std::string& path, const std::vector<RgbImage>& frames) {
+void write_video(const std::string& path, const std::vector<RgbImage>& frames,
+                 const std::vector<std::string>& encoding) {
   TempDir dir;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "frame%04zu.bmp", i);
     write_bmp(dir.file(name), frames[i]);
   }
-  std::vector<std::string> all{"ffmpeg",
-                               "-nostdin",
-                               "-hide_banner",
-                               "-loglevel",
-                               "error",
-                               "-y",
-                               "-framerate",
-                               "24",
-                               "-i",
-                               dir.file("frame%04d.bmp"),
-                               "-c:v",
-                               "png",
-                               path};
+  std::vector<std::string> all{
+      "ffmpeg", "-nostdin",   "-hide_banner", "-loglevel", "error",
+      "-y",     "-framerate", "24",           "-i",        dir.file("frame%04d.bmp")};
+  all.insert(all.end(), encoding.begin(), encoding.end());
+  all.push_back(path);
   std::vector<char*> argv;
   argv.reserve(all.size() + 1);
   for (auto& a : all) argv.push_back(a.data());

@@ -4,6 +4,7 @@
 // float; a session only keeps what they compute and prints nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -126,7 +127,8 @@ struct Findings {
 // A failure is never a verdict: no device, no memory, a copy that failed, arguments that make no sense.
 struct Status {
   bool ok = true;
-  std::string message;  // why not, when not ok
+  std::string message;   // why not, when not ok
+  bool stopped = false;  // not ok because the stop flag was set (Session::set_stop_flag), not by a fault
 };
 
 class QUORVAGPU_API Session {
@@ -157,7 +159,15 @@ class QUORVAGPU_API Session {
   using OffsetHook = std::function<void(const OffsetFindings& offset, int index, int offsets)>;
   void set_offset_hook(OffsetHook hook);
 
+  // Read before every kernel launch: once `*stop` is true, a judgement in progress ends at its next launch
+  // with a Status whose `stopped` is true, and none starts. The flag may be set from a signal handler or
+  // another thread; null (the default) never stops.
+  void set_stop_flag(const std::atomic<bool>* stop);
+
  private:
+  Status run_checks(const ImagePair& pair, const WindowGeometry& window, const CheckOptions& options,
+                    Findings& findings);
+
   struct State;
   std::unique_ptr<State> state_;
 };

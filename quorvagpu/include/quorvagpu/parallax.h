@@ -4,6 +4,7 @@
 // floats per pixel, row-major) whose rows are the eyes' horizontal.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -48,7 +49,9 @@ struct ParallaxFindings {
 };
 
 // Matches image1 (the second eye) to image0 (the first) and builds the compensated second eye. False when
-// device memory or a copy failed, or the settings are unusable (an empty search range or no window).
+// device memory or a copy failed, or the settings are unusable (an empty search range or no window), and
+// when `*stop` became true: it is read before every kernel launch, as a Session reads its stop flag.
 QUORVAGPU_API bool Binocular_ParallaxCompensate_Export(const float* image0, const float* image1, int width,
                                                        int height, const ParallaxSettings& settings,
-                                                       ParallaxFindings& findings);
+                                                       ParallaxFindings& findings,
+                                                       const std::atomic<bool>* stop = nullptr);
