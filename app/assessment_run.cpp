@@ -71,7 +71,7 @@ class SingleRunSteps : public JudgeSteps {
       if (parameters_.parallax.qc) {
         const QcViewing viewing{viewing_distance_pixels(parameters_.Display_Resolution, parameters_.Ratio)};
         const Status status = assess_stereo_qc(eyes.first.rgb.data(), eyes.second.rgb.data(), width_, height_,
-                                               parallax_, settings, viewing, limits_, qc_);
+                                               parallax_, settings, viewing, limits_, qc_, stop_flag());
         if (!status.ok) return {kExitFailure, status.message};
         print_qc_block(qc_);
       }

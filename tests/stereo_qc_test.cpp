@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -28,22 +29,27 @@ struct QcRun {
   StereoQc qc;
 };
 
-// Matches the pair and runs the QC as the program does, at -d 640 -r 1.
-QcRun run_qc(const QcPair& pair) {
-  const double distance = kDisplay;
-  const double comfort = std::tan(3.1415926 / 180.0) * distance;
+// The matcher's settings as the program makes them at -d 640 -r 1.
+ParallaxSettings program_settings() {
+  const double comfort = std::tan(3.1415926 / 180.0) * kDisplay;
   ParallaxSettings s;
   s.max_disparity = static_cast<int>(std::ceil(2 * comfort));
   s.min_disparity = -s.max_disparity;
   s.comfort = static_cast<float>(comfort);
   s.window = 2 * static_cast<int>(comfort) - 1;
+  return s;
+}
+
+// Matches the pair and runs the QC as the program does.
+QcRun run_qc(const QcPair& pair) {
+  const ParallaxSettings s = program_settings();
   const std::vector<float> first = test::to_floats(pair.first);
   const std::vector<float> second = test::to_floats(pair.second);
   QcRun run;
   EXPECT_TRUE(Binocular_ParallaxCompensate_Export(first.data(), second.data(), pair.first.width,
                                                   pair.first.height, s, run.matching));
   const Status status = assess_stereo_qc(first.data(), second.data(), pair.first.width, pair.first.height,
-                                         run.matching, s, {distance}, QcLimits{}, run.qc);
+                                         run.matching, s, {kDisplay}, QcLimits{}, run.qc);
   EXPECT_TRUE(status.ok) << status.message;
   return run;
 }
@@ -291,6 +297,28 @@ TEST(StereoQcCleanPairs, PassOrWarnButHaveNoFault) {
   ASSERT_EQ(found.size(), 1u) << listed(repetitive);
   EXPECT_FALSE(found[0]->regions.empty());
   EXPECT_TRUE(with_code(repetitive, "excessive_parallax").empty());
+}
+
+TEST(StereoQcStop, AStopFlagEndsThePassAtItsNextLaunchAndSaysItStopped) {
+  const QcPair pair = ordinary_pair();
+  const ParallaxSettings s = program_settings();
+  const std::vector<float> first = test::to_floats(pair.first);
+  const std::vector<float> second = test::to_floats(pair.second);
+  ParallaxFindings matching;
+  ASSERT_TRUE(
+      Binocular_ParallaxCompensate_Export(first.data(), second.data(), kWidth, kHeight, s, matching));
+  std::atomic<bool> stop{true};
+  StereoQc qc;
+  Status status = assess_stereo_qc(first.data(), second.data(), kWidth, kHeight, matching, s, {kDisplay},
+                                   QcLimits{}, qc, &stop);
+  EXPECT_FALSE(status.ok);
+  EXPECT_TRUE(status.stopped) << status.message;
+  stop = false;
+  status = assess_stereo_qc(first.data(), second.data(), kWidth, kHeight, matching, s, {kDisplay}, QcLimits{},
+                            qc, &stop);
+  EXPECT_TRUE(status.ok) << status.message;
+  EXPECT_FALSE(status.stopped);
+  EXPECT_TRUE(qc.geometry.measured);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "checks/device_selection.h"
 #include "device/runtime.h"
+#include "device/stop_on_request.h"
 #include "parallax/view_matcher.h"
 #include "qc/one_eye_marks.h"
 #include "qc/point_matching.h"
@@ -77,6 +78,11 @@ double reliable_share(const ParallaxFindings& m) {
 
 Status failure(const char* what) { return {false, what}; }
 
+// A launch the stop flag refused is a stop, not a fault of the device.
+Status failure(const char* what, const device::StopOnRequest& backend) {
+  return backend.stopped() ? Status{false, "stopped on request", true} : failure(what);
+}
+
 bool centre_within(const QcRegion& box, const std::vector<QcRegion>& regions) {
   const int x = box.x + box.width / 2;
   const int y = box.y + box.height / 2;
@@ -113,19 +119,20 @@ const char* StereoQc::status() const {
 
 Status assess_stereo_qc(const float* first, const float* second, int width, int height,
                         const ParallaxFindings& matching, const ParallaxSettings& settings,
-                        const QcViewing& viewing, const QcLimits& limits, StereoQc& qc) try {
+                        const QcViewing& viewing, const QcLimits& limits, StereoQc& qc,
+                        const std::atomic<bool>* stop) try {
   qc = StereoQc{};
   device::DeviceProperties device = selected_device();
   if (device.maxThreadsPerBlock <= 0 && !select_device(device::runtime(), device, nullptr))
     return failure("no usable device for the QC pass");
-  device::Backend& backend = device::runtime();
+  device::StopOnRequest backend(device::runtime(), stop);
   const int T = device.maxThreadsPerBlock;
   const std::vector<float> first_luminance = qc::luminance_plane(first, width, height);
   const std::vector<float> second_luminance = qc::luminance_plane(second, width, height);
   std::vector<qc::PointMatch> points;
   if (!qc::match_points(backend, first_luminance, second_luminance, width, height, settings.min_disparity,
                         settings.max_disparity, qc::vertical_search(width, height), T, points)) {
-    return failure("the QC's points could not be matched (device memory or a copy failed)");
+    return failure("the QC's points could not be matched (device memory or a copy failed)", backend);
   }
   std::vector<bool> consistent;
   qc.geometry = qc::measure_geometry(points, width, height, consistent);
@@ -145,7 +152,7 @@ Status assess_stereo_qc(const float* first, const float* second, int width, int 
     corrected = corrected_geometry(second, width, height, qc.geometry, outside);
     matched_second = corrected.data();
     if (!match_views(backend, first, corrected.data(), width, height, settings, rematched, T))
-      return failure("the views could not be matched again with the geometry corrected");
+      return failure("the views could not be matched again with the geometry corrected", backend);
     // What the second eye's image does not hold is seen by the first eye alone.
     for (std::size_t i = 0; i < outside.size(); ++i) {
       if (!outside[i]) continue;
@@ -158,7 +165,7 @@ Status assess_stereo_qc(const float* first, const float* second, int width, int 
   qc::SceneFindings scene;
   if (!qc::find_one_eye_marks(backend, first, matched_second, *dense, qc.colour, settings.window,
                               limits.one_eye_contrast.warning, T, scene.marks)) {
-    return failure("the one-eye differences could not be computed (device memory or a copy failed)");
+    return failure("the one-eye differences could not be computed (device memory or a copy failed)", backend);
   }
   const double least_px = std::tan(limits.window_violation_degrees.warning * 3.14159265358979323846 / 180.0) *
                           viewing.distance_pixels;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <limits>
 #include <string>
 #include <vector>
@@ -117,9 +118,11 @@ struct QcViewing {
 
 // Measures the pair and lists its findings. `first` and `second` are the user's images (width × height, three
 // floats per pixel on 0–255), `matching` what the view matcher found for them with `settings`. Fails only
-// when device memory or a launch failed.
+// when device memory or a launch failed, or when `*stop` became true: it is read before every kernel launch,
+// as a Session reads its stop flag, and the status then says `stopped`.
 QUORVAGPU_API Status assess_stereo_qc(const float* first, const float* second, int width, int height,
                                       const ParallaxFindings& matching, const ParallaxSettings& settings,
-                                      const QcViewing& viewing, const QcLimits& limits, StereoQc& qc);
+                                      const QcViewing& viewing, const QcLimits& limits, StereoQc& qc,
+                                      const std::atomic<bool>* stop = nullptr);
 
 }  // namespace quorva
