@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "--out 'hard.bmp' is the input 'l.bmp': an output never replaces an input"},
         RefusedCase{
             "batch_out_is_a_frame_of_a_sequence",
-            {"--left", "seq%d.bmp", "--right", "seq%d.bmp", "--frames", "6-8", "--out", "sub/../seq7.bmp"},
+            {"--left", "seq%d.bmp", "--right", "seq%d.bmp", "--frames", "6-7", "--out", "sub/../seq7.bmp"},
             "--out 'sub/../seq7.bmp' is the input 'seq7.bmp': an output never replaces an input"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
