@@ -128,7 +128,9 @@ int run_assessment(int argc, const char* const* argv) {
   std::string error;
   std::vector<std::string> inputs{parameters.bmp1, parameters.bmp2};
   if (!parameters.parallax.qc_limits.empty()) inputs.push_back(parameters.parallax.qc_limits);
-  if (parsed && !outputs_kept_apart(requested_outputs(parameters), inputs, error)) return fail(error, kExitUsage);
+  if (parsed && !outputs_kept_apart(requested_outputs(parameters), inputs, error)) {
+    return fail(error, kExitUsage);
+  }
   QcLimits limits;
   if (parsed && !parameters.parallax.qc_limits.empty() &&
       !read_qc_limits(parameters.parallax.qc_limits, limits, error)) {

@@ -42,29 +42,25 @@ bool read_qc_limits(const std::string& path, QcLimits& limits, std::string& erro
     error = where + "is not a JSON object of measures";
     return false;
   }
-  for (const auto& [name, entry] : root.items()) {
+  for (const auto& item : root.items()) {
+    const std::string& name = item.key();
+    const nlohmann::json& entry = item.value();
+    const auto refuse = [&](const std::string& why) {
+      error.assign(where).append("'").append(name).append("'").append(why);
+      return false;
+    };
     const QcLimitEntry* row = nullptr;
     for (const QcLimitEntry& r : qc_limit_table())
       if (name == r.name) row = &r;
-    if (!row) {
-      error = where + "'" + name + "' is not a measure with limits";
-      return false;
-    }
-    if (!entry.is_object()) {
-      error = where + "'" + name + "' must be an object with \"warning\" and \"fault\"";
-      return false;
-    }
+    if (!row) return refuse(" is not a measure with limits");
+    if (!entry.is_object()) return refuse(" must be an object with \"warning\" and \"fault\"");
     QcLevels& levels = limits.*(row->levels);
     std::string why;
     if (!read_level(entry, "warning", false, levels.warning, why) ||
         !read_level(entry, "fault", true, levels.fault, why)) {
-      error = where + "'" + name + "': " + why;
-      return false;
+      return refuse(": " + why);
     }
-    if (levels.warning > levels.fault) {
-      error = where + "'" + name + "': the warning level is above the fault level";
-      return false;
-    }
+    if (levels.warning > levels.fault) return refuse(": the warning level is above the fault level");
   }
   return true;
 }

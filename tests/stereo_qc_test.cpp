@@ -305,8 +305,7 @@ TEST(StereoQcStop, AStopFlagEndsThePassAtItsNextLaunchAndSaysItStopped) {
   const std::vector<float> first = test::to_floats(pair.first);
   const std::vector<float> second = test::to_floats(pair.second);
   ParallaxFindings matching;
-  ASSERT_TRUE(
-      Binocular_ParallaxCompensate_Export(first.data(), second.data(), kWidth, kHeight, s, matching));
+  ASSERT_TRUE(Binocular_ParallaxCompensate_Export(first.data(), second.data(), kWidth, kHeight, s, matching));
   std::atomic<bool> stop{true};
   StereoQc qc;
   Status status = assess_stereo_qc(first.data(), second.data(), kWidth, kHeight, matching, s, {kDisplay},

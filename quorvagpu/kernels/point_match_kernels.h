@@ -51,8 +51,10 @@ QUORVA_KERNEL_BODY float plane_at(const PyramidPlanes& p, int level, int x, int 
 QUORVA_KERNEL_BODY float plane_sample(const PyramidPlanes& p, float x, float y) {
   const int w = p.width[0];
   const int h = p.height[0];
-  x = x < 0 ? 0 : (x > w - 1 ? static_cast<float>(w - 1) : x);
-  y = y < 0 ? 0 : (y > h - 1 ? static_cast<float>(h - 1) : y);
+  const auto last_column = static_cast<float>(w - 1);
+  const auto last_row = static_cast<float>(h - 1);
+  x = x < 0 ? 0 : (x > last_column ? last_column : x);
+  y = y < 0 ? 0 : (y > last_row ? last_row : y);
   const int x0 = static_cast<int>(x) < w - 1 ? static_cast<int>(x) : w - 2;
   const int y0 = static_cast<int>(y) < h - 1 ? static_cast<int>(y) : h - 2;
   const float fx = x - static_cast<float>(x0);
@@ -131,7 +133,7 @@ QUORVA_KERNEL_BODY bool refine_position(const MatchPointsArgs& a, int x1, int y1
     float m2 = 0, q2 = 0;
     for (int v = -r; v <= r; ++v) {
       for (int u = -r; u <= r; ++u) {
-        const float q = plane_sample(a.second, *x2 + u, *y2 + v);
+        const float q = plane_sample(a.second, *x2 + static_cast<float>(u), *y2 + static_cast<float>(v));
         m2 += q;
         q2 += q * q;
       }
@@ -142,8 +144,8 @@ QUORVA_KERNEL_BODY bool refine_position(const MatchPointsArgs& a, int x1, int y1
     float gxx = 0, gxy = 0, gyy = 0, bx = 0, by = 0;
     for (int v = -r; v <= r; ++v) {
       for (int u = -r; u <= r; ++u) {
-        const float px = *x2 + u;
-        const float py = *y2 + v;
+        const float px = *x2 + static_cast<float>(u);
+        const float py = *y2 + static_cast<float>(v);
         const float e =
             (plane_sample(a.second, px, py) - m2) / sd2 - (plane_at(a.first, 0, x1 + u, y1 + v) - m1) / sd1;
         const float gx =

@@ -101,7 +101,7 @@ QcGeometry measure_geometry(const std::vector<PointMatch>& points, int width, in
   for (std::size_t i = 0; i < points.size(); ++i) {
     const PointMatch& p = points[i];
     if (!p.distinct()) continue;
-    obs.push_back({{1.0, p.x1 - centre(width), p.y1 - centre(height)}, p.y2 - p.y1});
+    obs.push_back({{1.0, p.x1 - centre(width), p.y1 - centre(height)}, static_cast<double>(p.y2) - p.y1});
     index.push_back(i);
   }
   // A quarter of a pixel is within the sub-pixel matching's own noise on real images.
@@ -132,7 +132,7 @@ QcParallax measure_parallax(const std::vector<PointMatch>& points, const std::ve
   QcParallax p;
   std::vector<double> dx;
   for (std::size_t i = 0; i < points.size(); ++i)
-    if (consistent[i]) dx.push_back(points[i].x2 - points[i].x1);
+    if (consistent[i]) dx.push_back(static_cast<double>(points[i].x2) - points[i].x1);
   if (dx.empty()) return p;
   std::sort(dx.begin(), dx.end());
   p.measured = true;
@@ -155,6 +155,7 @@ QcColour measure_colour(const float* first, const float* second, int width, int 
     if (consistent[i] && block_means(first, second, width, height, points[i], m)) blocks.push_back(m);
   }
   std::vector<Observation> brightness;
+  brightness.reserve(blocks.size());
   for (const BlockMeans& m : blocks) brightness.push_back({{luma(m.first)}, luma(m.second)});
   // A level of 0–255 is the noise of one mean colour.
   const RobustFit ratio = fit_robustly(brightness, 1, 1.0);

@@ -58,7 +58,7 @@ double median_abs_residual(const std::vector<Observation>& obs, const std::vecto
 RobustFit fit_robustly(const std::vector<Observation>& obs, int p, double floor) {
   RobustFit fit;
   const std::size_t n = obs.size();
-  if (p < 1 || p > 3 || n < static_cast<std::size_t>(3 * p)) return fit;
+  if (p < 1 || p > 3 || n < 3 * static_cast<std::size_t>(p)) return fit;
   std::uint64_t state = 0x9E3779B97F4A7C15ull;
   const auto draw = [&state, n]() {
     state = state * 6364136223846793005ull + 1442695040888963407ull;

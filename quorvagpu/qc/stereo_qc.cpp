@@ -177,7 +177,7 @@ Status assess_stereo_qc(const float* first, const float* second, int width, int 
       const qc::PointMatch& p = points[i];
       if (consistent[i] && p.y1 >= v.box.y && p.y1 < v.box.y + v.box.height &&
           p.x1 >= v.box.x - settings.window && p.x1 < v.box.x + v.box.width + settings.window &&
-          p.x2 - p.x1 < -0.5 * least_px)
+          static_cast<double>(p.x2) - p.x1 < -0.5 * least_px)
         return false;
     }
     return true;
