@@ -120,7 +120,9 @@ int run_assessment(int argc, const char* const* argv) {
   catch_stop_requests();
   RunParameters parameters;
   std::string usage_error;
-  const bool parsed = parse_command_line(argc, argv, parameters, &usage_error);
+  std::vector<std::string> warnings;
+  const bool parsed = parse_command_line(argc, argv, parameters, &usage_error, &warnings);
+  print_warnings(warnings);
   if (parameters.help || parameters.version) {
     parameters.help ? print_help() : print_version();
     return kExitInformation;
@@ -167,9 +169,16 @@ int run_assessment(int argc, const char* const* argv) {
 
   ColourImage a;
   ColourImage b;
-  if (!read_eye_images(parameters.bmp1, parameters.bmp2, parameters.layout, parameters.swap_eyes, a, b,
-                       error)) {
-    return stop_requested() != 0 ? stopped() : fail(error);
+  // The pair is admitted from the headers, before any pixel is decoded.
+  PairFault admission;
+  const EyeSizeCheck admit = [&](std::int64_t eye_width, std::int64_t eye_height, std::uint64_t reading) {
+    admission = admit_pair(eye_width, eye_height, parameters, reading);
+    return admission.message;
+  };
+  if (!read_eye_images(parameters.bmp1, parameters.bmp2, parameters.layout, parameters.swap_eyes, a, b, error,
+                       admit)) {
+    if (stop_requested() != 0) return stopped();
+    return fail(error, admission.ok() ? kExitFailure : admission.status);
   }
   if (stop_requested() != 0) return stopped();
   const int width = a.width;

@@ -53,7 +53,7 @@ bool BmpImage::Allocate(std::int32_t new_width, std::int32_t new_height) {
   return true;
 }
 
-bool BmpImage::Load(const std::string& path, std::string* why) {
+bool BmpImage::Load(const std::string& path, std::string* why, const SizeCheck& check) {
   InputStream file;
   std::string reason;
   if (!file.Open(path, reason)) return fail(why, reason);
@@ -61,8 +61,14 @@ bool BmpImage::Load(const std::string& path, std::string* why) {
   std::array<std::uint8_t, kHeaderBytes> header{};
   const std::size_t got = file.Read(header.data(), kHeaderBytes);
   if (!file.error().empty()) return fail(why, "cannot read the file: " + file.error());
-  if (got >= 2 && read_le(&header[0], 2) != kSignature)
-    return fail(why, "not a BMP file (it does not start with \"BM\")");
+  if (got >= 2 && read_le(&header[0], 2) != kSignature) {
+    // Other formats are read by a library that seeks, which a pipe cannot do.
+    return fail(why, file.size()
+                         ? "not a BMP file (it does not start with \"BM\")"
+                         : "not a BMP file (it does not start with \"BM\"); through a pipe, a FIFO or "
+                           "process substitution only BMP files can be read: give other formats by "
+                           "their path");
+  }
   const std::uint32_t info_bytes = got >= 18 ? read_le(&header[14], 4) : 0;
   if (info_bytes == kCoreHeaderBytes) return fail(why, "BMP with a 12-byte header (OS/2), not supported");
   if (got < kHeaderBytes) return fail(why, "the file is shorter than a BMP header (54 bytes)");
@@ -105,6 +111,8 @@ bool BmpImage::Load(const std::string& path, std::string* why) {
     if (offset + pixel_bytes > *size) return missing(*size);
   }
 
+  std::string refusal = refusal_of(check, file_width, file_height);
+  if (!refusal.empty()) return fail(why, std::move(refusal));
   BmpImage loaded;
   if (!loaded.Allocate(file_width, file_height)) return fail(why, "not enough memory for " + claimed);
   const std::uint64_t gap = offset - kHeaderBytes;

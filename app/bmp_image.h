@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "size_check.h"
+
 namespace quorva {
 
 class BmpImage {
@@ -24,8 +26,8 @@ class BmpImage {
   // Fresh zero-filled storage for width × height pixels; false for sizes that cannot be held.
   bool Allocate(std::int32_t width, std::int32_t height);
   // Replaces the image with the one in the file; on failure the image is unchanged and, when `why` is
-  // given, it says what is wrong with the file.
-  bool Load(const std::string& path, std::string* why = nullptr);
+  // given, it says what is wrong with the file. `check` is asked once the header gives the size.
+  bool Load(const std::string& path, std::string* why = nullptr, const SizeCheck& check = {});
   bool Save(const std::string& path) const;
   void SwapRedBlue();
   void FlipVertical();

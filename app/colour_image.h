@@ -52,6 +52,11 @@ inline void keep_in_colour_range(ColourImage& image) {
 // the one division rounds once.
 inline float sixteen_bit_to_colour(std::uint16_t value) { return static_cast<float>(value * 255) / 65535.0f; }
 
+// "1 pixel", "43 pixels".
+inline std::string pixels_text(std::int64_t count) {
+  return std::to_string(count) + (count == 1 ? " pixel" : " pixels");
+}
+
 // "width x height", as messages give sizes.
 inline std::string size_text(const ColourImage& image) {
   return std::to_string(image.width) + " x " + std::to_string(image.height);

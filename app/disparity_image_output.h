@@ -10,9 +10,9 @@ namespace quorva {
 
 // One float channel per pixel of the first eye, in the orientation the user gave: the disparity in pixels
 // (x_second − x_first), not-a-number where the point is occluded. The format follows the extension of the
-// path `file` was opened with and must be one that holds floats (.exr, .tif, .tiff, .pfm). The encoder,
-// which needs OpenImageIO and the many libraries behind it, is a module loaded only here, so that a run
-// that writes no map never maps them. On failure `error` names the file and the reason.
+// path `file` was opened with, one that holds floats (.exr, .tif, .tiff, .pfm), as the command line insists.
+// The encoder, which needs OpenImageIO and the many libraries behind it, is a module loaded only here, so
+// that a run that writes no map never maps them. On failure `error` names the file and the reason.
 bool write_disparity_image(OutputFile& file, const ParallaxFindings& findings, std::string& error);
 
 }  // namespace quorva

@@ -8,16 +8,18 @@
 #include <string>
 
 #include "colour_image.h"
+#include "size_check.h"
 
 namespace quorva {
 
 // The functions of oiio_image_reader.h.
 struct FormatReaders {
-  bool (*read_image)(const std::string& path, ColourImage& image, std::string& why);
+  bool (*read_image)(const std::string& path, ColourImage& image, std::string& why, const SizeCheck& check);
   bool (*read_image_in_memory)(const std::uint8_t* bytes, std::size_t size, const std::string& extension,
-                               ColourImage& image, std::string& why);
+                               ColourImage& image, std::string& why, const SizeCheck& check);
   bool (*holds_stereo_views)(const std::string& path);
-  bool (*read_stereo_views)(const std::string& path, ColourImage& left, ColourImage& right, std::string& why);
+  bool (*read_stereo_views)(const std::string& path, ColourImage& left, ColourImage& right, std::string& why,
+                            const SizeCheck& check);
 };
 
 // The module's table, loaded once; null, with `why` saying what failed, when the module cannot be loaded.

@@ -24,19 +24,24 @@ bool is_for_bmp_reader(const std::string& path) {
 
 }  // namespace
 
-bool read_image(const std::string& path, ColourImage& image, std::string& error) {
+bool read_image(const std::string& path, ColourImage& image, std::string& error, const SizeCheck& check) {
   std::string why;
+  // A refusal of the check stands as it is: it is about the pair, not about this file.
+  std::string refusal;
+  const SizeCheck noted = [&](std::int64_t width, std::int64_t height) {
+    return refusal = refusal_of(check, width, height);
+  };
   if (is_for_bmp_reader(path)) {
     BmpImage bmp;
-    if (bmp.Load(path, &why)) {
+    if (bmp.Load(path, &why, noted)) {
       if (colour_image_of(bmp, image)) return true;
       why = "not enough memory for the image";
     }
   } else if (const FormatReaders* readers = format_readers(why);
-             readers && readers->read_image(path, image, why)) {
+             readers && readers->read_image(path, image, why, noted)) {
     return true;
   }
-  error = "cannot read image '" + path + "': " + why;
+  error = refusal.empty() ? "cannot read image '" + path + "': " + why : refusal;
   return false;
 }
 

@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
+#include "bmp_image.h"
+#include "parallax_compensation.h"
+#include "quorvagpu/parallax.h"
 #include "quorvagpu/workspace_size.h"
 #include "viewing_geometry.h"
 
@@ -67,14 +71,61 @@ std::optional<std::uint64_t> available_memory() {
   return least;
 }
 
-std::uint64_t judging_bytes(int width, int height, int Display_Resolution, float Ratio) {
-  const std::uint64_t pixels =
-      std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
-  const bool landscape = width > height;
-  const std::uint64_t own = (landscape ? 2 * 3 * pixels : 0) + 2 * 3 * sizeof(float) * pixels;
-  const ViewingGeometry g = compute_viewing_geometry(Display_Resolution, Ratio);
-  return own + Binocular_Compare_bytes_Export(std::min(width, height), std::max(width, height), g.windowsize,
-                                              g.endlevel, g.startlevel);
+namespace {
+
+constexpr double kFloatPixelBytes = 3 * sizeof(float);  // one eye's pixel as the checks take it
+
+// The library's part: the most that any window up to this one takes, so that a larger window never counts
+// less (the window grid and the levels make the workspace itself rise and fall). A window larger than the
+// image, or one no workspace can be made for, counts as more than any machine has: the pair is refused for
+// its window.
+double workspace_bytes(std::int64_t clos, std::int64_t rows, int windowsize) {
+  if (windowsize > clos) return std::numeric_limits<double>::infinity();
+  unsigned long long most = 0;
+  for (int w = kMinimumWindowsize; w <= windowsize; w += 2) {
+    const ViewingGeometry g = geometry_of_window(w);
+    const unsigned long long bytes = Binocular_Compare_bytes_Export(
+        static_cast<int>(clos), static_cast<int>(rows), w, g.endlevel, g.startlevel);
+    if (bytes == 0) return std::numeric_limits<double>::infinity();
+    most = std::max(most, bytes);
+  }
+  return static_cast<double>(most);
+}
+
+// The compensated mode: the matcher, two copies of the eyes as given, one more while one is reflected, and
+// the compensated eye.
+double compensation_bytes(std::int64_t width, std::int64_t height, const RunParameters& conditions,
+                          const ViewingGeometry& g) {
+  const double pixels = static_cast<double>(width) * static_cast<double>(height);
+  const ParallaxSettings settings = parallax_settings(conditions, g.windowsize, static_cast<int>(width));
+  const unsigned long long matcher =
+      Binocular_ParallaxCompensate_bytes_Export(static_cast<int>(width), static_cast<int>(height), settings);
+  if (matcher == 0) return std::numeric_limits<double>::infinity();
+  return static_cast<double>(matcher) + 4 * kFloatPixelBytes * pixels;
+}
+
+}  // namespace
+
+std::uint64_t pair_memory_bytes(std::int64_t width, std::int64_t height, const RunParameters& conditions,
+                                std::uint64_t reading_bytes) {
+  constexpr std::uint64_t kBeyondAnyMachine = std::numeric_limits<std::uint64_t>::max();
+  if (width <= 0 || height <= 0) return 0;
+  if (!oversize_reason(width, height).empty()) return kBeyondAnyMachine;
+  const double pixels = static_cast<double>(width) * static_cast<double>(height);
+  const double eyes = 2 * kFloatPixelBytes * pixels;
+  const ViewingGeometry g = compute_viewing_geometry(conditions.Display_Resolution, conditions.Ratio);
+  double judging = kFloatPixelBytes * pixels +
+                   workspace_bytes(std::min(width, height), std::max(width, height), g.windowsize);
+  const bool compensate = conditions.parallax.mode == ParallaxMode::kCompensate;
+  if (compensate) judging += compensation_bytes(width, height, conditions, g);
+  // A report keeps each window position's mean colour difference and flag.
+  if (conditions.wants_findings()) judging += (sizeof(float) + 1) * pixels;
+  // The map: two views across, twice as high with the parallax view, in floats and then in bytes.
+  const double map =
+      conditions.map_path.empty() ? 0 : 2 * (compensate ? 2 : 1) * (kFloatPixelBytes + 3) * pixels;
+  const double peak = eyes + std::max({static_cast<double>(reading_bytes), judging, map});
+  return peak >= static_cast<double>(kBeyondAnyMachine) ? kBeyondAnyMachine
+                                                        : static_cast<std::uint64_t>(peak);
 }
 
 std::string byte_text(std::uint64_t bytes) {
@@ -87,10 +138,12 @@ std::string byte_text(std::uint64_t bytes) {
   return text;
 }
 
-std::string memory_shortfall(int width, int height, int Display_Resolution, float Ratio) {
+std::string memory_shortfall(std::int64_t width, std::int64_t height, const RunParameters& conditions,
+                             std::uint64_t reading_bytes, std::uint64_t held_bytes) {
   const auto available = available_memory();
   if (!available) return "";
-  const std::uint64_t needed = judging_bytes(width, height, Display_Resolution, Ratio);
+  const std::uint64_t peak = pair_memory_bytes(width, height, conditions, reading_bytes);
+  const std::uint64_t needed = peak > held_bytes ? peak - held_bytes : 0;
   if (needed <= *available) return "";
   std::ostringstream text;
   text << "judging " << width << " \u00d7 " << height << " pixels needs about " << byte_text(needed) << "; "

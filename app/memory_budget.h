@@ -6,20 +6,31 @@
 #include <optional>
 #include <string>
 
+#include "run_parameters.h"
+
 namespace quorva {
 
 // Bytes this process can still take: the least of what its address-space limit leaves, what its control
 // group's memory limit leaves and the machine's available memory; nothing when none of them is known.
 std::optional<std::uint64_t> available_memory();
 
-// Bytes that judging a pair of width × height pixels takes beyond the two images already read: portrait
-// copies of a landscape pair, the float images and the library's workspace for these viewing conditions.
-std::uint64_t judging_bytes(int width, int height, int Display_Resolution, float Ratio);
+// Bytes of memory that judging a pair of eyes of width × height pixels (as given, before any reflection to
+// portrait) under `conditions` takes at its peak, counted from before the images are read, so that a pair too
+// large is refused from the files' headers: the two eyes as float images; while the files are decoded,
+// `reading_bytes` more; then the larger of the judgement (a portrait copy of one eye, the library's
+// workspace, the findings a report keeps, and in the compensated mode the view matcher and its copies of the
+// eyes) and the map drawn after it. The single run, every pair of a batch and Python ask this one function.
+// It never wraps: sizes beyond what any reader takes, and windows no workspace can hold, count as more than
+// any machine has; it grows with the width, the height and the reading.
+std::uint64_t pair_memory_bytes(std::int64_t width, std::int64_t height, const RunParameters& conditions,
+                                std::uint64_t reading_bytes = 0);
 
 // "20.1 GB", "312 MB": one decimal from a gigabyte on, whole megabytes below.
 std::string byte_text(std::uint64_t bytes);
 
-// Empty when the memory is there (or cannot be known); otherwise the reason to refuse the pair.
-std::string memory_shortfall(int width, int height, int Display_Resolution, float Ratio);
+// Empty when the memory pair_memory_bytes counts, less `held_bytes` of it that the process holds already
+// (eyes read), is there (or cannot be known); otherwise the reason to refuse the pair.
+std::string memory_shortfall(std::int64_t width, std::int64_t height, const RunParameters& conditions,
+                             std::uint64_t reading_bytes = 0, std::uint64_t held_bytes = 0);
 
 }  // namespace quorva

@@ -121,9 +121,15 @@ bool read_samples(ImageInput& in, const ChannelSource& source, TypeDesc type, T*
   return true;
 }
 
-// Floating-point samples become display values: sRGB-encoded from the colour space the file names.
-bool encode_floats_as_srgb(const ImageSpec& spec, ColourImage& image, std::string& why) {
-  const std::string from = spec.get_string_attribute("oiio:ColorSpace", "linear");
+// The colour space of a file's floats. PFM files name none (the reader's "Rec709" is its default for every
+// PNM file, which no conversion knows); their floats are linear, as OpenEXR's and HDR's are.
+std::string float_colour_space(const ImageSpec& spec, const std::string& format_name) {
+  if (format_name == "pnm") return "linear";
+  return spec.get_string_attribute("oiio:ColorSpace", "linear");
+}
+
+// Floating-point samples become display values: sRGB-encoded from the colour space `from`.
+bool encode_floats_as_srgb(const std::string& from, ColourImage& image, std::string& why) {
   for (float& v : image.rgb) {
     if (std::isnan(v)) v = 0.0f;  // black, whatever the conversion would make of it
   }
@@ -168,13 +174,19 @@ bool read_integer_samples(ImageInput& in, const ChannelSource& source, TypeDesc 
   return true;
 }
 
+// The size the image is displayed at: orientations 5 to 8 turn it a quarter.
+bool turned_a_quarter(int orientation) { return orientation >= 5 && orientation <= 8; }
+
 // `file_bytes`: the size of the file, which must be able to hold what its header claims.
 bool read_source(ImageInput& in, const ChannelSource& source, std::uint64_t file_bytes, ColourImage& image,
-                 std::string& why) {
+                 std::string& why, const SizeCheck& check) {
   if (!in.seek_subimage(source.subimage, 0)) return fail(why, first_line(in.geterror()));
   const ImageSpec spec = in.spec();
   std::string fault = header_fault(spec);
   if (fault.empty()) fault = short_file_reason(spec, in.format_name(), file_bytes);
+  const bool turned = turned_a_quarter(spec.get_int_attribute("Orientation", 1));
+  if (fault.empty())
+    fault = refusal_of(check, turned ? spec.height : spec.width, turned ? spec.width : spec.height);
   if (!fault.empty()) return fail(why, fault);
 
   ColourImage loaded;
@@ -188,7 +200,10 @@ bool read_source(ImageInput& in, const ChannelSource& source, std::uint64_t file
       read = read_integer_samples<std::uint16_t>(in, source, TypeDesc::UINT16, loaded, sixteen_bit_to_colour);
     } else {
       read = read_samples(in, source, TypeDesc::FLOAT, loaded.rgb.data(), loaded.rgb.size() / 3);
-      if (read && spec.format.is_floating_point() && !encode_floats_as_srgb(spec, loaded, why)) return false;
+      if (read && spec.format.is_floating_point() &&
+          !encode_floats_as_srgb(float_colour_space(spec, in.format_name()), loaded, why)) {
+        return false;
+      }
       for (float& v : loaded.rgb) v = unit_to_byte_scale(v);
     }
   } catch (const std::bad_alloc&) {
@@ -222,14 +237,35 @@ std::unique_ptr<ImageInput> open_input(const std::string& path, std::string& why
   return in;
 }
 
+// The codecs name the file they read; an image held in memory has only the name made up for it, which the
+// user never gave, so it is taken out of their messages.
+std::string without_name(std::string message, const std::string& name) {
+  const auto replace_all = [&message](const std::string& from, const std::string& to) {
+    for (std::size_t at = message.find(from); at != std::string::npos;
+         at = message.find(from, at + to.size())) {
+      message.replace(at, from.size(), to);
+    }
+  };
+  replace_all(" (\"" + name + "\")", "");
+  replace_all("\"" + name + "\"", "the image");
+  replace_all(name, "the image");
+  return message;
+}
+
 bool read_first_image(const std::string& name, ColourImage& image, std::string& why,
-                      OIIO::Filesystem::IOProxy* proxy) {
+                      OIIO::Filesystem::IOProxy* proxy, const SizeCheck& check) {
   const QuietStandardError quiet;
   const auto in = open_input(name, why, proxy);
-  if (!in) return false;
+  bool read = in != nullptr;
   ChannelSource source;
-  if (!colour_channels(in->spec(), source.channels)) return fail(why, "the image has only an alpha channel");
-  return read_source(*in, source, proxy ? proxy->size() : OIIO::Filesystem::file_size(name), image, why);
+  if (read && !colour_channels(in->spec(), source.channels))
+    read = fail(why, "the image has only an alpha channel");
+  if (read) {
+    read = read_source(*in, source, proxy ? proxy->size() : OIIO::Filesystem::file_size(name), image, why,
+                       check);
+  }
+  if (!read && proxy) why = without_name(why, name);
+  return read;
 }
 
 // The channel of `colour` ("R") in `view`: "view.R", or plain "R" in the file's default view.
@@ -270,14 +306,14 @@ bool find_views(ImageInput& in, ChannelSource& left, ChannelSource& right) {
 
 }  // namespace
 
-bool read_oiio_image(const std::string& path, ColourImage& image, std::string& why) {
-  return read_first_image(path, image, why, nullptr);
+bool read_oiio_image(const std::string& path, ColourImage& image, std::string& why, const SizeCheck& check) {
+  return read_first_image(path, image, why, nullptr, check);
 }
 
 bool read_oiio_image_in_memory(const std::uint8_t* bytes, std::size_t size, const std::string& extension,
-                               ColourImage& image, std::string& why) {
+                               ColourImage& image, std::string& why, const SizeCheck& check) {
   OIIO::Filesystem::IOMemReader memory(bytes, size);
-  return read_first_image("memory." + extension, image, why, &memory);
+  return read_first_image("memory." + extension, image, why, &memory, check);
 }
 
 bool holds_stereo_views(const std::string& path) {
@@ -289,7 +325,8 @@ bool holds_stereo_views(const std::string& path) {
   return in && find_views(*in, left, right);
 }
 
-bool read_stereo_views(const std::string& path, ColourImage& left, ColourImage& right, std::string& why) {
+bool read_stereo_views(const std::string& path, ColourImage& left, ColourImage& right, std::string& why,
+                       const SizeCheck& check) {
   const QuietStandardError quiet;
   const auto in = open_input(path, why);
   if (!in) return false;
@@ -298,8 +335,8 @@ bool read_stereo_views(const std::string& path, ColourImage& left, ColourImage& 
   if (!find_views(*in, left_source, right_source))
     return fail(why, "the file holds no views named left and right");
   const std::uint64_t file_bytes = OIIO::Filesystem::file_size(path);
-  return read_source(*in, left_source, file_bytes, left, why) &&
-         read_source(*in, right_source, file_bytes, right, why);
+  return read_source(*in, left_source, file_bytes, left, why, check) &&
+         read_source(*in, right_source, file_bytes, right, why, check);
 }
 
 }  // namespace quorva

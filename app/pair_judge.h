@@ -3,6 +3,7 @@
 // refuse the same pairs for the same reasons, in the same words.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "colour_image.h"
@@ -32,6 +33,14 @@ class JudgeSteps {
     return {};
   }
 };
+
+// Whether a pair of eyes of width × height pixels (as given) can be judged under `conditions` in this
+// process: the analysis window must fit in the images (status kExitUsage when not), and the memory the
+// judgement takes, with `reading_bytes` more while files are decoded and less the `held_bytes` of it held
+// already, must be there (kExitFailure). Asked from the files' headers before any pixel is decoded, and by
+// judge_pair.
+PairFault admit_pair(std::int64_t width, std::int64_t height, const RunParameters& conditions,
+                     std::uint64_t reading_bytes = 0, std::uint64_t held_bytes = 0);
 
 // Judges the eyes `first` and `second` (of the same size) under `conditions`; values outside 0–255 and
 // not-a-number are first brought to the range as the image readers bring them (keep_in_colour_range), and

@@ -1,8 +1,11 @@
 #include "parallax_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace quorva {
 
@@ -11,6 +14,14 @@ namespace {
 OptionRead refuse(std::string* error, const std::string& what) {
   if (error) *error = what;
   return OptionRead::kRejected;
+}
+
+// Formats that hold a float channel as it is; others would round the disparities to bytes.
+bool holds_floats(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".exr" || extension == ".tif" || extension == ".tiff" || extension == ".pfm";
 }
 
 }  // namespace
@@ -43,7 +54,14 @@ OptionRead read_parallax_option(int argc, const char* const* argv, int i, Parall
     options.comfort_degrees = static_cast<float>(degrees);
   } else {
     if (*value == '\0') return refuse(error, std::string(option) + ": the file name is empty");
-    (std::strcmp(option, "--qc-limits") == 0 ? options.qc_limits : options.disparity_out) = value;
+    if (std::strcmp(option, "--qc-limits") == 0) {
+      options.qc_limits = value;
+    } else if (!holds_floats(value)) {
+      return refuse(error, std::string("--disparity-out ") + value +
+                               ": the map needs a format that holds floats: .exr, .tif, .tiff or .pfm");
+    } else {
+      options.disparity_out = value;
+    }
   }
   return OptionRead::kRead;
 }

@@ -23,7 +23,8 @@ constexpr float kMaxComfortDegrees = 10.0f;
 enum class OptionRead { kNotMine, kRead, kRejected };
 
 // Reads the option at argv[i] (and its value) when it is one of the three or --qc-limits; kRejected, with
-// `error` naming the option and value at fault, when its value is missing or out of range.
+// `error` naming the option and value at fault, when its value is missing or out of range, or names a
+// disparity map file whose format cannot hold floats (only .exr, .tif, .tiff and .pfm can).
 OptionRead read_parallax_option(int argc, const char* const* argv, int i, ParallaxOptions& options,
                                 std::string* error);
 

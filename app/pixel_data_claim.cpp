@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace quorva {
 namespace {
@@ -21,9 +22,24 @@ bool is_one_of(const std::string& value, const std::array<const char*, 4>& names
   return std::any_of(names.begin(), names.end(), [&](const char* name) { return value == name; });
 }
 
+// The bits of a stored sample, as the reader says (the PNM reader gives the count as a float); `full`
+// without it.
+int bits_per_sample(const OIIO::ImageSpec& spec, int full) {
+  const OIIO::ParamValue* bits = spec.find_attribute("oiio:BitsPerSample");
+  return bits ? std::clamp(static_cast<int>(std::lround(bits->get_float(static_cast<float>(full)))), 1, full)
+              : full;
+}
+
+// Whether a PNM file writes its samples as decimal text (P1, P2, P3) rather than as bytes.
+bool pnm_text(const OIIO::ImageSpec& spec, const std::string& format_name) {
+  return format_name == "pnm" && spec.get_int_attribute("pnm:binary", 1) == 0;
+}
+
 // Whether the pixel data holds every sample as it is: TIFF and OpenEXR say "none" when they are not
-// compressed; DPX names its compression only when there is one (run-length encoding).
+// compressed; DPX names its compression only when there is one (run-length encoding); binary PNM files and
+// PFM files are never compressed.
 bool stored_as_they_are(const OIIO::ImageSpec& spec, const std::string& format_name) {
+  if (format_name == "pnm") return !pnm_text(spec, format_name);
   const std::string compression = spec.get_string_attribute("compression");
   const bool none = OIIO::Strutil::iequals(compression, "none");
   if (format_name == "tiff" || format_name == "openexr") return none && !spec.deep;
@@ -40,7 +56,7 @@ std::uint64_t stored_bits_per_pixel(const OIIO::ImageSpec& spec, const std::stri
   const int photometric = spec.get_int_attribute("tiff:PhotometricInterpretation", -1);
   if (format_name == "tiff" && (photometric == kTiffPalette || photometric == kTiffYCbCr)) return 1;
   const int full = 8 * static_cast<int>(spec.format.size());
-  const int bits = std::clamp(spec.get_int_attribute("oiio:BitsPerSample", full), 1, full);
+  const int bits = bits_per_sample(spec, full);
   return static_cast<std::uint64_t>(spec.nchannels) * static_cast<std::uint64_t>(bits);
 }
 
@@ -56,6 +72,11 @@ std::uint64_t least_file_bytes(const OIIO::ImageSpec& spec, const std::string& f
   const auto height = static_cast<std::uint64_t>(std::max(spec.height, 0));
   if (stored_as_they_are(spec, format_name))
     return height * row_bytes(width, stored_bits_per_pixel(spec, format_name));
+  if (pnm_text(spec, format_name)) {
+    // A digit a sample, and a space between samples except in a bitmap, whose digits may touch.
+    const std::uint64_t samples = width * height * static_cast<std::uint64_t>(std::max(spec.nchannels, 1));
+    return bits_per_sample(spec, 8) == 1 ? samples : 2 * samples - 1;
+  }
   if (format_name == "png") {
     // Each row: a filter byte and its pixels.
     const std::uint64_t smallest_rows = height * (1 + row_bytes(width, 1));
@@ -70,11 +91,15 @@ std::string short_file_reason(const OIIO::ImageSpec& spec, const std::string& fo
   if (least <= file_bytes) return "";
   const std::string claim =
       "the header claims " + std::to_string(spec.width) + " x " + std::to_string(spec.height) + " pixels";
-  const std::string need =
-      stored_as_they_are(spec, format_name)
-          ? " of " + std::to_string(stored_bits_per_pixel(spec, format_name)) + " bits, uncompressed (" +
-                std::to_string(least) + " bytes)"
-          : ", which take at least " + std::to_string(least) + " bytes at the highest compression PNG allows";
+  std::string need =
+      ", which take at least " + std::to_string(least) + " bytes at the highest compression PNG allows";
+  if (stored_as_they_are(spec, format_name)) {
+    const std::uint64_t bits = stored_bits_per_pixel(spec, format_name);
+    need = " of " + std::to_string(bits) + (bits == 1 ? " bit" : " bits") + ", uncompressed (" +
+           std::to_string(least) + " bytes)";
+  } else if (pnm_text(spec, format_name)) {
+    need = ", written as text in at least " + std::to_string(least) + " bytes";
+  }
   return "at least " + std::to_string(least - file_bytes) + " bytes of pixel data are missing: " + claim +
          need + ", and the file has " + std::to_string(file_bytes) + " bytes";
 }

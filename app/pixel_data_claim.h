@@ -10,9 +10,10 @@
 namespace quorva {
 
 // The fewest bytes a file must have to hold the pixels its header (`spec`) claims. Uncompressed TIFF,
-// OpenEXR and DPX files store every sample as it is; PNG's deflate shrinks nothing more than 1032 times, so a
-// PNG needs at least that share of the smallest rows it can store (one bit a pixel). 0 for every other case:
-// their compression can make any image small, and only the size limit applies.
+// OpenEXR and DPX files, binary PNM and PFM files store every sample as it is; PNM files written as text take
+// a digit a sample and a space between them (bitmaps a digit a pixel); PNG's deflate shrinks nothing more
+// than 1032 times, so a PNG needs at least that share of the smallest rows it can store (one bit a pixel). 0
+// for every other case: their compression can make any image small, and only the size limit applies.
 std::uint64_t least_file_bytes(const OIIO::ImageSpec& spec, const std::string& format_name);
 
 // Empty when a file of `file_bytes` can hold what `spec` claims; otherwise the sentence that refuses it,

@@ -14,17 +14,24 @@ namespace quorva {
 namespace {
 
 // atoi's reading (longest numeric prefix, 0 without one), held to the int range instead of overflowing.
-int to_int(const char* text) {
-  const long long value = std::strtoll(text, nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
+// `doubt` says why the text was not read as it stands, and stays empty when it was.
+int to_int(const char* text, std::string& doubt) {
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0') doubt = "is not a whole number";
+  if (value > INT_MAX || value < INT_MIN) {
+    doubt = "lies beyond the int range";
+    return value > INT_MAX ? INT_MAX : INT_MIN;
+  }
   return static_cast<int>(value);
 }
 
 // atof's reading, rounded to float as the values are stored; false when the value is not a finite float
 // (it is checked as a double, since converting one beyond the float range is undefined).
-bool to_float(const char* text, float& value) {
-  const double wide = std::strtod(text, nullptr);
+bool to_float(const char* text, float& value, std::string& doubt) {
+  char* end = nullptr;
+  const double wide = std::strtod(text, &end);
+  if (end == text || *end != '\0') doubt = "is not a number";
   if (!(std::fabs(wide) <= FLT_MAX)) return false;
   value = static_cast<float>(wide);
   return true;
@@ -33,6 +40,24 @@ bool to_float(const char* text, float& value) {
 bool refuse(std::string* error, const char* option, const char* value, const std::string& reason) {
   if (error) *error = std::string(option) + " " + value + ": " + reason;
   return false;
+}
+
+bool refuse(std::string* error, const std::string& reason) {
+  if (error) *error = reason;
+  return false;
+}
+
+// A value that was not wholly a number is still read as atoi and atof read it; the user hears how.
+void note_reading(std::vector<std::string>* warnings, const char* option, const char* value,
+                  const std::string& doubt, const std::string& read_as) {
+  if (doubt.empty() || warnings == nullptr) return;
+  warnings->push_back(std::string(option) + " " + value + " " + doubt + "; it is read as " + read_as);
+}
+
+std::string float_text(float value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
 }
 
 // --json and --map: a file name, used as given ("-" for standard output where that is offered).
@@ -50,14 +75,8 @@ bool read_stereo_options(int argc, const char* const* argv, RunParameters& param
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--swap") == 0) parameters.swap_eyes = true;
     if (std::strcmp(argv[i], "--layout") != 0) continue;
-    if (i == 1) {
-      if (error) *error = "--layout: the image file's name comes first";
-      return false;
-    }
-    if (i + 1 >= argc) {
-      if (error) *error = "--layout: the option needs a value";
-      return false;
-    }
+    if (i == 1) return refuse(error, "--layout: the image file's name comes first");
+    if (i + 1 >= argc) return refuse(error, "--layout: the option needs a value");
     if (!parse_stereo_layout(argv[++i], parameters.layout)) {
       return refuse(error, "--layout", argv[i], "the layout must be sbs, sbs-half, ou, ou-half, mpo or auto");
     }
@@ -65,37 +84,70 @@ bool read_stereo_options(int argc, const char* const* argv, RunParameters& param
   return true;
 }
 
+// Long options read elsewhere (read_stereo_options, and the scan for --help and --version): passed over here
+// with their value, if they take one.
+int passed_over_words(const char* option) {
+  if (std::strcmp(option, "--layout") == 0) return 2;
+  for (const char* flag : {"--swap", "--help", "--version"}) {
+    if (std::strcmp(option, flag) == 0) return 1;
+  }
+  return 0;
+}
+
+bool is_single_dash_word(const char* word) { return word[0] == '-' && word[1] != '\0' && word[1] != '-'; }
+
+// A word after the file names that no option takes. Single-dash words are passed over, as they always have
+// been; a misspelt long option or a third file name would otherwise give a verdict the user did not ask for.
+bool refuse_stray_word(const char* word, const RunParameters& parameters, std::string* error) {
+  if (word[0] == '-' && word[1] == '-') {
+    return refuse(error, std::string(word) + ": there is no such option (QUORVA --help lists them)");
+  }
+  if (parameters.layout != StereoLayout::kTwoFiles) {
+    return refuse(error, "'" + std::string(word) + "': with --layout both eyes come from one file, '" +
+                             parameters.bmp1 + "'; no second file name is taken");
+  }
+  return refuse(error, "'" + std::string(word) + "': one file name too many; QUORVA judges two, '" +
+                           parameters.bmp1 + "' and '" + parameters.bmp2 + "'");
+}
+
 }  // namespace
 
-bool set_viewing_condition(char option, const char* value, RunParameters& parameters, std::string* error) {
+bool set_viewing_condition(char option, const char* value, RunParameters& parameters, std::string* error,
+                           std::vector<std::string>* warnings) {
   const char name[] = {'-', option, '\0'};
+  std::string doubt;
   switch (option) {
     case 's':
-      parameters.Sampe_rate = to_int(value);
+      parameters.Sampe_rate = to_int(value, doubt);
       if (parameters.Sampe_rate < 1)
         return refuse(error, name, value, "the sampling rate must be at least 1");
+      note_reading(warnings, name, value, doubt, std::to_string(parameters.Sampe_rate));
       return true;
     case 'l':
-      if (!to_float(value, parameters.Highest_Lum) || parameters.Highest_Lum < 0) {
+      if (!to_float(value, parameters.Highest_Lum, doubt) || parameters.Highest_Lum < 0) {
         return refuse(error, name, value, "the highest luminance must be a finite number, 0 or more");
       }
+      note_reading(warnings, name, value, doubt, float_text(parameters.Highest_Lum));
       return true;
     case 'd':
-      parameters.Display_Resolution = to_int(value);
+      parameters.Display_Resolution = to_int(value, doubt);
       if (parameters.Display_Resolution < 0) {
         return refuse(error, name, value, "the display resolution must be 0 or more");
       }
+      note_reading(warnings, name, value, doubt, std::to_string(parameters.Display_Resolution));
       return true;
     case 'r':
-      if (!to_float(value, parameters.Ratio) || parameters.Ratio < 0) {
+      if (!to_float(value, parameters.Ratio, doubt) || parameters.Ratio < 0) {
         return refuse(error, name, value, "the ratio must be a finite number, 0 or more");
       }
+      note_reading(warnings, name, value, doubt, float_text(parameters.Ratio));
       return true;
   }
   return refuse(error, name, value, "there is no such viewing condition");
 }
 
-bool parse_command_line(int argc, const char* const* argv, RunParameters& parameters, std::string* error) {
+bool parse_command_line(int argc, const char* const* argv, RunParameters& parameters, std::string* error,
+                        std::vector<std::string>* warnings) {
   for (int i = 1; i < argc; ++i) {
     parameters.help = parameters.help || std::strcmp(argv[i], "--help") == 0;
     parameters.version = parameters.version || std::strcmp(argv[i], "--version") == 0;
@@ -123,13 +175,19 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
       i += 2;
       continue;
     }
+    if (const int words = passed_over_words(option)) {
+      i += words;
+      continue;
+    }
     const bool report_option = std::strcmp(option, "--json") == 0 || std::strcmp(option, "--map") == 0;
     const bool mode = std::strcmp(option, "--mode") == 0;
     const bool takes_value = std::strcmp(option, "-s") == 0 || std::strcmp(option, "-l") == 0 ||
                              std::strcmp(option, "-d") == 0 || std::strcmp(option, "-r") == 0 ||
                              report_option || mode;
     if (!takes_value) {
-      ++i;
+      if (!is_single_dash_word(option)) return refuse_stray_word(option, parameters, error);
+      // It may be an option of another version with its value: a plain word after it goes with it.
+      i += i + 1 < argc && argv[i + 1][0] != '-' ? 2 : 1;
       continue;
     }
     if (i + 1 >= argc) {
@@ -150,7 +208,7 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
       i += 2;
       continue;
     }
-    if (!set_viewing_condition(option[1], value, parameters, error)) return false;
+    if (!set_viewing_condition(option[1], value, parameters, error, warnings)) return false;
     i += 2;
   }
   if (!settle_parallax_options(parameters.parallax, error)) return false;
@@ -172,6 +230,10 @@ std::string long_run_note(int Sampe_rate) {
   return "-s " + std::to_string(Sampe_rate) + " tries " + std::to_string(offsets) +
          " sampling offsets; a pair that passes the first ones takes that many contour checks, which can "
          "take a long time";
+}
+
+void print_warnings(const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) std::fprintf(stderr, "QUORVA: warning: %s\n", warning.c_str());
 }
 
 void print_usage() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "parallax_options.h"
 #include "quorvagpu/transform_mode.h"
@@ -38,12 +39,14 @@ constexpr float kThresholdLow = 2.3f;
 // [--json FILE|-] [--map FILE.png] [--mode fast|exact]`, or one name with `--layout L` after it for a file
 // holding both eyes
 // (`--swap` exchanges the eyes), and the parallax options; or a line with --help or --version anywhere, which
-// sets only that. False when the usage text is due: fewer than two names (one with a layout), an unknown
-// layout, a value out of range or not finite, an option without its value, parallax options that do not fit
-// together, or viewing conditions whose window would not fit in an int. `error` then names the option and
-// value at fault (empty when the command line is bare).
+// sets only that. False when the usage text is due: fewer than two names (one with a layout), a further
+// name, a long option (`--…`) that does not exist, an unknown layout, a value out of range or not finite, an
+// option without its value, parallax options that do not fit together, or viewing conditions whose window
+// would not fit in an int. `error` then names the option and value at fault (empty when the command line is
+// bare). Single-dash words that are no option are passed over. A numeric value that is not wholly a number
+// is read as atoi or atof reads it, and `warnings` gets a sentence saying so.
 bool parse_command_line(int argc, const char* const* argv, RunParameters& parameters,
-                        std::string* error = nullptr);
+                        std::string* error = nullptr, std::vector<std::string>* warnings = nullptr);
 
 // Beyond this many sampling offsets (the sampling rate squared) a run that passes may take long.
 constexpr long long kManySamplingOffsets = 100;
@@ -53,8 +56,12 @@ std::string long_run_note(int Sampe_rate);
 
 // Sets one viewing condition from its option letter (s, l, d or r) and its text, read as the command line
 // reads it. False when the value is out of range or not finite; `error` then names the option and value.
+// A value that is not wholly a number puts a sentence saying how it was read into `warnings`.
 bool set_viewing_condition(char option, const char* value, RunParameters& parameters,
-                           std::string* error = nullptr);
+                           std::string* error = nullptr, std::vector<std::string>* warnings = nullptr);
+
+// Prints each sentence of `warnings` on standard error, as a warning of the program.
+void print_warnings(const std::vector<std::string>& warnings);
 
 // Prints the usage text on standard output.
 void print_usage();

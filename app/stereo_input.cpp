@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -44,9 +45,38 @@ bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes, 
   return true;
 }
 
+// Decoding holds one image's floats beside the eyes.
+std::uint64_t decoded_bytes(std::int64_t width, std::int64_t height) {
+  return std::uint64_t{3} * sizeof(float) * static_cast<std::uint64_t>(width) *
+         static_cast<std::uint64_t>(height);
+}
+
+std::string unknown_layout_reason(const std::string& name, std::int64_t width, std::int64_t height) {
+  return "cannot tell the stereo layout of '" + name + "' (" + std::to_string(width) + " x " +
+         std::to_string(height) +
+         " pixels, not an MPO or multi-view file); give --layout sbs, sbs-half, ou, "
+         "ou-half or mpo";
+}
+
+// For a file whose two images are the eyes: the first image's size admits the pair, and the second must be
+// of that size. `held` is what reading holds beyond the two eyes.
+SizeCheck both_images_check(const EyeSizeCheck& eye_check, std::uint64_t held) {
+  auto first = std::make_shared<std::pair<std::int64_t, std::int64_t>>(-1, -1);
+  return [=](std::int64_t width, std::int64_t height) -> std::string {
+    if (first->first < 0) {
+      *first = {width, height};
+      return refusal_of(eye_check, width, height, held + decoded_bytes(width, height));
+    }
+    if (width == first->first && height == first->second) return "";
+    return "its two images are not the same size: the first is " + std::to_string(first->first) + " x " +
+           std::to_string(first->second) + " pixels, the second " + std::to_string(width) + " x " +
+           std::to_string(height);
+  };
+}
+
 // The first two images of a multi-picture file, decoded from memory.
 bool read_mpo_eyes(const std::vector<std::uint8_t>& bytes, const MpoIndex& index, ColourImage& left,
-                   ColourImage& right, std::string& why) {
+                   ColourImage& right, std::string& why, const SizeCheck& check) {
   if (!index.error.empty()) {
     why = index.error;
     return false;
@@ -60,19 +90,13 @@ bool read_mpo_eyes(const std::vector<std::uint8_t>& bytes, const MpoIndex& index
   for (int i = 0; i < 2; ++i) {
     const MpoImage& image = index.images[i];
     const FormatReaders* readers = format_readers(why);
-    if (!readers ||
-        !readers->read_image_in_memory(bytes.data() + image.offset, image.size, "jpg", *eyes[i], why)) {
+    if (!readers || !readers->read_image_in_memory(bytes.data() + image.offset, image.size, "jpg", *eyes[i],
+                                                   why, check)) {
       why.insert(0, names[i]);
       return false;
     }
   }
   return true;
-}
-
-bool read_mpo_file(const std::string& path, ColourImage& left, ColourImage& right, std::string& why) {
-  std::vector<std::uint8_t> bytes;
-  if (!read_whole_file(path, bytes, why)) return false;
-  return read_mpo_eyes(bytes, read_mpo_index(bytes.data(), bytes.size()), left, right, why);
 }
 
 // A JPEG whose index lists at least two images.
@@ -84,15 +108,26 @@ bool is_stereo_mpo(const std::string& path) {
 }
 
 bool read_one_file(const std::string& path, StereoLayout layout, ColourImage& left, ColourImage& right,
-                   std::string& error) {
+                   std::string& error, const EyeSizeCheck& eye_check) {
   std::string why;
+  // A refusal of a check stands as it is: it is about the pair, not about the file.
+  std::string refusal;
+  const auto keeping = [&refusal](const SizeCheck& check) -> SizeCheck {
+    return
+        [&refusal, check](std::int64_t width, std::int64_t height) { return refusal = check(width, height); };
+  };
   if (layout == StereoLayout::kAuto && is_stereo_mpo(path)) layout = StereoLayout::kMpo;
   const FormatReaders* readers = layout == StereoLayout::kAuto ? format_readers(why) : nullptr;
   if (layout == StereoLayout::kMpo || (readers && readers->holds_stereo_views(path))) {
-    const bool read = layout == StereoLayout::kMpo ? read_mpo_file(path, left, right, why)
-                                                   : readers->read_stereo_views(path, left, right, why);
+    std::vector<std::uint8_t> bytes;  // an MPO file is held whole while its images are decoded
+    const bool read =
+        layout == StereoLayout::kMpo
+            ? read_whole_file(path, bytes, why) &&
+                  read_mpo_eyes(bytes, read_mpo_index(bytes.data(), bytes.size()), left, right, why,
+                                keeping(both_images_check(eye_check, bytes.size())))
+            : readers->read_stereo_views(path, left, right, why, keeping(both_images_check(eye_check, 0)));
     if (!read) {
-      error = "cannot read image '" + path + "': " + why;
+      error = refusal.empty() ? "cannot read image '" + path + "': " + why : refusal;
       return false;
     }
     if (left.width == right.width && left.height == right.height) return true;
@@ -100,8 +135,30 @@ bool read_one_file(const std::string& path, StereoLayout layout, ColourImage& le
             " pixels, the right eye " + size_text(right);
     return false;
   }
+  // The frame is held while the eyes are cut from it.
+  const SizeCheck frame_check = [&](std::int64_t width, std::int64_t height) -> std::string {
+    StereoLayout frame_layout = layout;
+    if (frame_layout == StereoLayout::kAuto) {
+      frame_layout =
+          layout_from_frame_size(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+      if (frame_layout == StereoLayout::kAuto) return unknown_layout_reason(path, width, height);
+    }
+    std::int64_t eye_width = width;
+    std::int64_t eye_height = height;
+    eye_size_in_frame(frame_layout, eye_width, eye_height);
+    return refusal_of(eye_check, eye_width, eye_height, decoded_bytes(width, height));
+  };
   ColourImage frame;
-  return read_image(path, frame, error) && split_eye_frame(path, frame, layout, left, right, error);
+  return read_image(path, frame, error, frame_check) &&
+         split_eye_frame(path, frame, layout, left, right, error);
+}
+
+std::string different_sizes(const std::string& first_path, const std::string& second_path,
+                            std::int64_t first_width, std::int64_t first_height, std::int64_t second_width,
+                            std::int64_t second_height) {
+  return "the images are not the same size: '" + first_path + "' is " + std::to_string(first_width) + " x " +
+         std::to_string(first_height) + " pixels, '" + second_path + "' is " + std::to_string(second_width) +
+         " x " + std::to_string(second_height);
 }
 
 }  // namespace
@@ -111,8 +168,7 @@ bool split_eye_frame(const std::string& name, const ColourImage& frame, StereoLa
   if (layout == StereoLayout::kAuto) {
     layout = layout_from_frame_size(frame.width, frame.height);
     if (layout == StereoLayout::kAuto) {
-      error = "cannot tell the stereo layout of '" + name + "' (" + size_text(frame) +
-              " pixels, not an MPO or multi-view file); give --layout sbs, sbs-half, ou, ou-half or mpo";
+      error = unknown_layout_reason(name, frame.width, frame.height);
       return false;
     }
   }
@@ -129,18 +185,27 @@ bool split_eye_frame(const std::string& name, const ColourImage& frame, StereoLa
 bool same_size_eyes(const std::string& first_path, const std::string& second_path, const ColourImage& left,
                     const ColourImage& right, std::string& error) {
   if (left.width == right.width && left.height == right.height) return true;
-  error = "the images are not the same size: '" + first_path + "' is " + size_text(left) + " pixels, '" +
-          second_path + "' is " + size_text(right);
+  error = different_sizes(first_path, second_path, left.width, left.height, right.width, right.height);
   return false;
 }
 
 bool read_eye_images(const std::string& first_path, const std::string& second_path, StereoLayout layout,
-                     bool swap, ColourImage& left, ColourImage& right, std::string& error) {
+                     bool swap, ColourImage& left, ColourImage& right, std::string& error,
+                     const EyeSizeCheck& eye_check) {
   if (layout != StereoLayout::kTwoFiles) {
-    if (!read_one_file(first_path, layout, left, right, error)) return false;
-  } else if (!read_image(first_path, left, error) || !read_image(second_path, right, error) ||
-             !same_size_eyes(first_path, second_path, left, right, error)) {
-    return false;
+    if (!read_one_file(first_path, layout, left, right, error, eye_check)) return false;
+  } else {
+    const SizeCheck first_check = [&](std::int64_t width, std::int64_t height) {
+      return refusal_of(eye_check, width, height, decoded_bytes(width, height));
+    };
+    // The second eye must be of the first one's size before it is decoded.
+    const SizeCheck second_check = [&](std::int64_t width, std::int64_t height) -> std::string {
+      if (width == left.width && height == left.height) return "";
+      return different_sizes(first_path, second_path, left.width, left.height, width, height);
+    };
+    if (!read_image(first_path, left, error, first_check) ||
+        !read_image(second_path, right, error, second_check))
+      return false;
   }
   if (swap) std::swap(left, right);
   return true;

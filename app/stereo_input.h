@@ -4,16 +4,20 @@
 #include <string>
 
 #include "colour_image.h"
+#include "size_check.h"
 #include "stereo_layout.h"
 
 namespace quorva {
 
 // Reads the left and right eyes. With kTwoFiles, `first_path` and `second_path` hold one eye each; otherwise
 // `first_path` holds both in `layout` (kAuto: an MPO file, a multi-view OpenEXR file, or a frame twice as
-// wide as 16:9 side by side). `swap` exchanges the eyes, for files that put the right eye first. On failure
-// `error` names the file and the reason.
+// wide as 16:9 side by side). `swap` exchanges the eyes, for files that put the right eye first.
+// `eye_check` is asked once the first header gives the eyes' size, before any pixel is decoded, and its
+// refusal becomes `error` as it stands; a second file of another size is refused from its header. On any
+// other failure `error` names the file and the reason.
 bool read_eye_images(const std::string& first_path, const std::string& second_path, StereoLayout layout,
-                     bool swap, ColourImage& left, ColourImage& right, std::string& error);
+                     bool swap, ColourImage& left, ColourImage& right, std::string& error,
+                     const EyeSizeCheck& eye_check = {});
 
 // The eyes of one frame that holds both in a frame layout (kAuto: told from the frame's size, as for a
 // file); `name` names the frame in the error.

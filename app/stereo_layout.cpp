@@ -59,6 +59,13 @@ StereoLayout layout_from_frame_size(std::int32_t width, std::int32_t height) {
                                                                             : StereoLayout::kAuto;
 }
 
+void eye_size_in_frame(StereoLayout layout, std::int64_t& width, std::int64_t& height) {
+  const bool side_by_side = layout == StereoLayout::kSideBySide || layout == StereoLayout::kSideBySideHalf;
+  const bool half = layout == StereoLayout::kSideBySideHalf || layout == StereoLayout::kOverUnderHalf;
+  std::int64_t& across = side_by_side ? width : height;
+  across = across / 2 * (half ? 2 : 1);
+}
+
 EyePair split_stereo_frame(const ColourImage& frame, StereoLayout layout) {
   const bool side_by_side = layout == StereoLayout::kSideBySide || layout == StereoLayout::kSideBySideHalf;
   const bool half = layout == StereoLayout::kSideBySideHalf || layout == StereoLayout::kOverUnderHalf;
@@ -67,9 +74,8 @@ EyePair split_stereo_frame(const ColourImage& frame, StereoLayout layout) {
   }
   const std::int32_t across = side_by_side ? frame.width : frame.height;
   if (across % 2 != 0 || across == 0) {
-    return refusal(std::string(side_by_side ? "its width of " : "its height of ") + std::to_string(across) +
-                   " pixels does not split evenly into two eyes " +
-                   (side_by_side ? "side by side" : "over-under"));
+    return refusal(std::string(side_by_side ? "its width of " : "its height of ") + pixels_text(across) +
+                   " does not split evenly into two eyes " + (side_by_side ? "side by side" : "over-under"));
   }
   const std::int32_t eye_width = side_by_side ? frame.width / 2 : frame.width;
   const std::int32_t eye_height = side_by_side ? frame.height : frame.height / 2;

@@ -26,6 +26,9 @@ const char* stereo_layout_name(StereoLayout layout);
 // otherwise kAuto, meaning that it cannot tell.
 StereoLayout layout_from_frame_size(std::int32_t width, std::int32_t height);
 
+// The size of each eye that split_stereo_frame cuts from a frame of width × height pixels in a frame layout.
+void eye_size_in_frame(StereoLayout layout, std::int64_t& width, std::int64_t& height);
+
 // The two eyes cut from a frame, first the left (or top) part; or `error` saying why the frame cannot be cut.
 struct EyePair {
   ColourImage first;

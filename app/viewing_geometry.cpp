@@ -22,8 +22,12 @@ bool window_fits_in_int(int Display_Resolution, float Ratio) {
 }
 
 ViewingGeometry compute_viewing_geometry(int Display_Resolution, float Ratio) {
+  return geometry_of_window(2 * static_cast<int>(pixels_per_degree(Display_Resolution, Ratio)) - 1);
+}
+
+ViewingGeometry geometry_of_window(int windowsize) {
   ViewingGeometry g;
-  g.windowsize = 2 * static_cast<int>(pixels_per_degree(Display_Resolution, Ratio)) - 1;
+  g.windowsize = windowsize;
   g.level_cutoff = static_cast<int>(std::tan(kOneDegree) / std::tan(kTwoAndAHalfArcminutes));
   bool start_chosen = false;
   for (int e = 1; e <= kMaxLevels; ++e) {

@@ -14,6 +14,9 @@ struct ViewingGeometry {
 
 ViewingGeometry compute_viewing_geometry(int Display_Resolution, float Ratio);
 
+// The levels of a window of `windowsize` pixels, which depend on nothing else.
+ViewingGeometry geometry_of_window(int windowsize);
+
 // Whether the window of these viewing conditions is an int at all.
 bool window_fits_in_int(int Display_Resolution, float Ratio);
 

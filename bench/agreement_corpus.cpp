@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
+#include "kernels/lab_arithmetic.h"
 #include "support/bmp_writer.h"
 
 namespace quorva::bench {
@@ -174,6 +176,31 @@ Image with_stripes(Image image, int clos, int y0, int height, int period, double
   return image;
 }
 
+// The CIE 1976 difference of two sRGB pixels, as the colour check computes it.
+double pixel_difference(const float* a, const float* b) {
+  const kernels::Colour lab0 = kernels::xyz_to_lab(kernels::srgb_to_xyz({a[0], a[1], a[2]}));
+  const kernels::Colour lab1 = kernels::xyz_to_lab(kernels::srgb_to_xyz({b[0], b[1], b[2]}));
+  const float l[3] = {lab0.c0, lab0.c1, lab0.c2}, m[3] = {lab1.c0, lab1.c1, lab1.c2};
+  return kernels::colour_distance(l, m, 1);
+}
+
+// The image with `strength` · direction added to every pixel, times ramp(x) across the image.
+Image offset_cast(const Image& image, int clos, const double direction[3], double strength, bool ramp) {
+  Image out(image.size());
+  for (std::size_t k = 0; k < image.size(); ++k) {
+    const int x = static_cast<int>(k / 3 % clos);
+    const double scale = ramp ? 0.8 + 0.4 * x / std::max(1, clos - 1) : 1.0;
+    out[k] = sample(image[k] + strength * scale * direction[k % 3]);
+  }
+  return out;
+}
+
+double mean_difference(const Image& a, const Image& b) {
+  double sum = 0.0;
+  for (std::size_t k = 0; k < a.size(); k += 3) sum += pixel_difference(&a[k], &b[k]);
+  return sum / static_cast<double>(a.size() / 3);
+}
+
 struct Size {
   int clos, rows;
 };
@@ -296,6 +323,46 @@ std::vector<CorpusPair> generated_pairs(int count) {
                 (fault == 1 ? " " + std::to_string(disparity) + "px" : "") + " " + std::to_string(size.clos) +
                 "x" + std::to_string(size.rows) + " -d " + std::to_string(view.Display_Resolution) + " #" +
                 std::to_string(n);
+    pairs.push_back(std::move(pair));
+  }
+  return pairs;
+}
+
+std::vector<CorpusPair> cast_sweep_pairs(int count) {
+  const Size sizes[] = {{96, 128}, {128, 160}, {160, 120}, {200, 150}};
+  const int resolutions[] = {1280, 640, 960};
+  std::vector<CorpusPair> pairs;
+  std::mt19937 random(25);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int n = 0; n < count; ++n) {
+    CorpusPair pair;
+    const Size size = sizes[n % 4];
+    pair.clos = size.clos;
+    pair.rows = size.rows;
+    pair.Display_Resolution = resolutions[(n / 4) % 3];
+    const bool photograph = n % 2 == 1;
+    pair.image0 =
+        photograph ? photograph_noise(size.clos, size.rows, random) : texture(size.clos, size.rows, random);
+    double direction[3] = {unit(random), unit(random), unit(random)};
+    const double norm =
+        std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+    for (double& d : direction) d /= norm;
+    const bool ramp = (n / 2) % 2 == 1;
+    const double target = 23.0 + 4.0 * n / std::max(1, count - 1);
+    // The strength whose mean difference is the target, by bisection: the difference grows with it.
+    double low = 0.0, high = 255.0;
+    for (int step = 0; step < 30; ++step) {
+      const double middle = (low + high) / 2;
+      (mean_difference(pair.image0, offset_cast(pair.image0, size.clos, direction, middle, ramp)) < target
+           ? low
+           : high) = middle;
+    }
+    pair.image1 = offset_cast(pair.image0, size.clos, direction, (low + high) / 2, ramp);
+    pair.kind = "cast near 25";
+    char name[160];
+    std::snprintf(name, sizeof name, "%s cast %s %.2f dE %dx%d -d %d #%d", photograph ? "photo" : "texture",
+                  ramp ? "ramp" : "flat", target, size.clos, size.rows, pair.Display_Resolution, n);
+    pair.name = name;
     pairs.push_back(std::move(pair));
   }
   return pairs;

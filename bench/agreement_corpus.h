@@ -27,4 +27,10 @@ std::vector<CorpusPair> test_pairs();
 // of a contrast near the visibility threshold, or with sensor noise.
 std::vector<CorpusPair> generated_pairs(int count);
 
+// `count` pairs near the colour check's threshold, the same ones on every run: the second eye is the first
+// with a colour cast whose mean CIE 1976 difference sweeps from 23 to 27 across the pairs, over the whole
+// image or growing from left to right, so that window means lie on both sides of 25 and some within a hair
+// of it.
+std::vector<CorpusPair> cast_sweep_pairs(int count);
+
 }  // namespace quorva::bench

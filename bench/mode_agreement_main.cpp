@@ -2,11 +2,14 @@
 // often the verdicts and counts agree, and, for every window whose flag differs at some level, how far its
 // deciding quantities were from flipping. Both checks run in full on every pair (the contour check also
 // after the colour check flagged something); the verdict follows the program's rule. The optional argument
-// is the number of generated pairs (600).
+// is the number of generated pairs (600); the second, of pairs whose colour cast sweeps across the colour
+// check's threshold (200).
 #include <omp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -17,6 +20,7 @@
 #include "checks/contour_check.h"
 #include "checks/lumcolor_check.h"
 #include "device/host_backend.h"
+#include "kernels/lumcolor_kernel.h"
 #include "offset_snapshots.h"
 #include "run_parameters.h"
 #include "viewing_geometry.h"
@@ -28,6 +32,8 @@ namespace {
 struct ModeResult {
   int lumcolor = 0;
   int contour = 0;
+  std::vector<float> colour_sums;  // every position's window sum
+  float colour_limit = 0.0f;
   double seconds = 0.0;
   std::vector<OffsetSnapshot> offsets;
   bool can_not_form() const { return lumcolor != 0 || contour != 0; }
@@ -67,7 +73,10 @@ ModeResult judge(const CorpusPair& pair, const ViewingGeometry& geometry, Transf
   }
   ws.transform_mode = mode;
   const auto start = std::chrono::steady_clock::now();
-  r.lumcolor = lumcolor_check(backend, ws, pair.image0.data(), pair.image1.data(), kLumColorThreshold, 512);
+  r.colour_sums.assign(static_cast<std::size_t>(pair.clos) * pair.rows, 0.0f);
+  r.colour_limit = kernels::lumcolor_limit(geometry.windowsize, kLumColorThreshold);
+  r.lumcolor = lumcolor_check(backend, ws, pair.image0.data(), pair.image1.data(), kLumColorThreshold, 512,
+                              r.colour_sums.data());
   backend.watch(ws);
   const RunParameters defaults;
   r.contour =
@@ -82,13 +91,48 @@ struct Tally {
   int pairs = 0;
   int verdicts_equal = 0;
   int counts_equal = 0;
+  int colour_counts_equal = 0;
   int can_not_form = 0;
   int contour_decides = 0;  // pairs whose colour check found nothing
   double seconds[2] = {0, 0};
 };
 
-void compare_pair(const CorpusPair& pair, Tally& tally, std::vector<std::string>& differing_pairs,
-                  std::vector<std::string>& differing_windows, double& worst_step, double& worst_contrast) {
+// The colour check's flags position by position: which differ between the modes, how far the exact mode's
+// float sum of each such position was from the limit, and how near to it any position came.
+struct ColourAgreement {
+  long long positions = 0;
+  long long differing = 0;
+  double worst_differing = -1.0;    // relative distance from the limit of a differing position's exact sum
+  double closest = 1.0;             // the smallest relative distance of any position's exact sum
+  double largest_sum_change = 0.0;  // relative, between the modes' sums
+  std::vector<std::string> lines;
+
+  void compare(const CorpusPair& pair, int W, const ModeResult& exact, const ModeResult& fast) {
+    for (int y = 0; y + W <= pair.rows; ++y) {
+      for (int x = 0; x + W <= pair.clos; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * pair.clos + x;
+        const float e = exact.colour_sums[i], f = fast.colour_sums[i];
+        const double distance = std::abs(e - exact.colour_limit) / exact.colour_limit;
+        ++positions;
+        closest = std::min(closest, distance);
+        if (e != 0.0f)
+          largest_sum_change =
+              std::max(largest_sum_change, std::abs(static_cast<double>(f) - e) / std::abs(e));
+        if ((e > exact.colour_limit) == (f > fast.colour_limit)) continue;
+        ++differing;
+        worst_differing = std::max(worst_differing, distance);
+        char line[300];
+        std::snprintf(line, sizeof line, "%-44s position %d,%d: exact sum %.9g, fast %.9g, limit %.9g",
+                      pair.name.c_str(), x, y, e, f, exact.colour_limit);
+        lines.emplace_back(line);
+      }
+    }
+  }
+};
+
+void compare_pair(const CorpusPair& pair, Tally& tally, ColourAgreement& colour,
+                  std::vector<std::string>& differing_pairs, std::vector<std::string>& differing_windows,
+                  double& worst_step, double& worst_contrast) {
   const ViewingGeometry geometry = compute_viewing_geometry(pair.Display_Resolution, pair.Ratio);
   if (geometry.windowsize < kMinimumWindowsize || pair.clos < geometry.windowsize ||
       pair.rows < geometry.windowsize) {
@@ -100,6 +144,8 @@ void compare_pair(const CorpusPair& pair, Tally& tally, std::vector<std::string>
   ++tally.pairs;
   tally.verdicts_equal += exact.can_not_form() == fast.can_not_form();
   tally.counts_equal += exact.contour == fast.contour;
+  tally.colour_counts_equal += exact.lumcolor == fast.lumcolor;
+  colour.compare(pair, geometry.windowsize, exact, fast);
   tally.can_not_form += exact.can_not_form();
   tally.contour_decides += exact.lumcolor == 0;
   tally.seconds[0] += exact.seconds;
@@ -150,15 +196,17 @@ void add(Tally& to, const Tally& t) {
   to.pairs += t.pairs;
   to.verdicts_equal += t.verdicts_equal;
   to.counts_equal += t.counts_equal;
+  to.colour_counts_equal += t.colour_counts_equal;
   to.can_not_form += t.can_not_form;
   to.contour_decides += t.contour_decides;
   for (int m = 0; m < 2; ++m) to.seconds[m] += t.seconds[m];
 }
 
 void report(const char* title, const Tally& t) {
-  std::printf("  %-16s %6d %9d %8.2f%% %11d %9d %11d %9.2f s %9.2f s %6.1fx\n", title, t.pairs,
-              t.verdicts_equal, 100.0 * t.verdicts_equal / t.pairs, t.pairs - t.counts_equal, t.can_not_form,
-              t.contour_decides, t.seconds[0], t.seconds[1], t.seconds[0] / t.seconds[1]);
+  std::printf("  %-16s %6d %9d %8.2f%% %11d %11d %9d %11d %9.2f s %9.2f s %6.1fx\n", title, t.pairs,
+              t.verdicts_equal, 100.0 * t.verdicts_equal / t.pairs, t.pairs - t.counts_equal,
+              t.pairs - t.colour_counts_equal, t.can_not_form, t.contour_decides, t.seconds[0], t.seconds[1],
+              t.seconds[0] / t.seconds[1]);
 }
 
 }  // namespace
@@ -167,29 +215,43 @@ void report(const char* title, const Tally& t) {
 int main(int argc, char** argv) {
   using namespace quorva::bench;
   const int count = argc > 1 ? std::atoi(argv[1]) : 600;
+  const int sweep = argc > 2 ? std::atoi(argv[2]) : 200;
   // The pairs are small: one thread each wastes nothing on waiting, and the results are the same on any
   // number of threads (tested).
   omp_set_num_threads(1);
   std::vector<std::string> differing_pairs, differing_windows;
   double worst_step = -1.0, worst_contrast = -1.0;
-  Tally tests, corpus;
+  Tally tests, corpus, casts;
+  ColourAgreement colour;
   std::map<std::string, Tally> kinds;
   for (const CorpusPair& pair : test_pairs())
-    compare_pair(pair, tests, differing_pairs, differing_windows, worst_step, worst_contrast);
+    compare_pair(pair, tests, colour, differing_pairs, differing_windows, worst_step, worst_contrast);
   int n = 0;
   for (const CorpusPair& pair : generated_pairs(count)) {
     Tally one;
-    compare_pair(pair, one, differing_pairs, differing_windows, worst_step, worst_contrast);
+    compare_pair(pair, one, colour, differing_pairs, differing_windows, worst_step, worst_contrast);
     for (Tally* t : {&corpus, &kinds[pair.kind]}) add(*t, one);
-    if (++n % 50 == 0) std::fprintf(stderr, "%d of %d pairs\n", n, count);
+    if (++n % 50 == 0) std::fprintf(stderr, "%d of %d pairs\n", n, count + sweep);
+  }
+  for (const CorpusPair& pair : cast_sweep_pairs(sweep)) {
+    compare_pair(pair, casts, colour, differing_pairs, differing_windows, worst_step, worst_contrast);
+    if (++n % 50 == 0) std::fprintf(stderr, "%d of %d pairs\n", n, count + sweep);
   }
   std::printf(
       "Agreement of the fast transform mode with the exact mode (both checks in full, sampling rate 2)\n");
-  std::printf("  %-16s %6s %9s %9s %11s %9s %11s %11s %11s %7s\n", "pairs", "judged", "verdicts", "agree",
-              "counts diff", "can NOT", "to contour", "exact time", "fast time", "ratio");
+  std::printf("  %-16s %6s %9s %9s %11s %11s %9s %11s %11s %11s %7s\n", "pairs", "judged", "verdicts",
+              "agree", "contour diff", "colour diff", "can NOT", "to contour", "exact time", "fast time",
+              "ratio");
   report("test scenes", tests);
   report("generated", corpus);
   for (const auto& [kind, tally] : kinds) report(("  " + kind).c_str(), tally);
+  report("casts near 25", casts);
+  std::printf(
+      "\nColour check, position by position (%lld positions): %lld flags differ; the largest change of a "
+      "window sum between the modes %.2e of it; the nearest any exact sum came to the limit %.2e of it; the "
+      "farthest from the limit of a differing position %.2e (-1: none)\n",
+      colour.positions, colour.differing, colour.largest_sum_change, colour.closest, colour.worst_differing);
+  for (const std::string& line : colour.lines) std::printf("  %s\n", line.c_str());
   std::printf("\nPairs whose contour count or verdict differs: %zu\n", differing_pairs.size());
   for (const std::string& line : differing_pairs) std::printf("  %s\n", line.c_str());
   std::printf("\nWindow flags that differ at some level and offset visited by both modes: %zu\n",

@@ -1,11 +1,14 @@
 // This machine's peak single-precision rates on all cores, the yardsticks the stage figures are given
 // against: separate multiplies and adds (as every sum but the forward transform's is formed) and fused
 // multiply-adds (the forward transform's sums). The chains are independent, so no operation waits for
-// another, and nothing is fused but what the code fuses, as in the library's own build.
+// another, and nothing is fused but what the code fuses, as in the library's own build. Beside them, the
+// bytes a second that all cores read and write in memory far larger than the caches.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <chrono>
+#include <cstddef>
+#include <vector>
 
 #include "host_forms/vector_lanes.h"
 
@@ -77,8 +80,31 @@ void BM_Peak(benchmark::State& state, float (*chains)(long), double flops_per_ro
   state.counters["GFLOPs"] = gflops;
 }
 
+// Bytes read and written a second on all cores: each thread adds one to its share of a buffer far larger
+// than every cache, into a second buffer.
+void BM_Bandwidth(benchmark::State& state) {
+  constexpr std::size_t kFloats = std::size_t{1} << 26;  // 256 MiB each way
+  std::vector<float> source(kFloats, 1.0f), target(kFloats, 0.0f);
+  double bytes_per_second = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+#pragma omp parallel for schedule(static)
+    for (std::size_t i = 0; i < kFloats; ++i) target[i] = source[i] + 1.0f;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(target.data());
+    state.SetIterationTime(seconds);
+    bytes_per_second = 2.0 * kFloats * sizeof(float) / seconds;
+  }
+  state.counters["GBps"] = bytes_per_second / 1e9;
+}
+
 }  // namespace
 
+BENCHMARK(BM_Bandwidth)
+    ->Name("Peak/bandwidth")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 BENCHMARK_CAPTURE(BM_Peak, multiply_add, multiply_add_chains, 2.0 * kChains * kLanes)
     ->Name("Peak/multiply_add")
     ->UseManualTime()

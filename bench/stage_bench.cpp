@@ -1,6 +1,7 @@
 // The two checks of one run, called as the program calls them, with the time of every stage: which stage
 // the run waits for, and how close the heavy ones come to the machine's peak.
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <chrono>
 #include <cstdio>
@@ -63,9 +64,10 @@ void BM_Stages(benchmark::State& state, int clos, int rows, int Display_Resoluti
     const int contour = contour_check(timing, ws, defaults.Highest_Lum, kThresholdHigh, kThresholdLow,
                                       defaults.Sampe_rate, T);
     check_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double forward_flops =
-        2.0 * sampling_offsets(ws.windowsize, defaults.Sampe_rate).size() * forward_transform_flops(ws);
+    const int offsets = static_cast<int>(sampling_offsets(ws.windowsize, defaults.Sampe_rate).size());
+    const double forward_flops = 2.0 * offsets * forward_transform_flops(ws);
     const double sum_flops = window_sum_adds(ws);
+    const std::map<std::string, StageWork> work = stage_work(ws, offsets);
     release_workspace(timing, ws);
     if (lumcolor != 0 || contour != 0) {
       state.SkipWithError("the pair did not pass both checks");
@@ -80,15 +82,24 @@ void BM_Stages(benchmark::State& state, int clos, int rows, int Display_Resoluti
     }
     stage_seconds["merge and count"] += check_seconds - timed;  // the counts and the rest of the host's work
     for (const auto& [stage, seconds] : stage_seconds) state.counters[stage] = seconds;
-    // Processor time of the transforms, for the two modes' ratio on a machine that others share.
+    // Processor time of every stage, for shares and ratios on a machine that others share, and each stage's
+    // work, for its floor.
     std::map<std::string, double> cpu;
     for (const auto& [operation, seconds] : timing.cpu_seconds()) cpu[kStageOf.at(operation)] += seconds;
+    for (const auto& [stage, seconds] : cpu) state.counters["cpu " + stage] = seconds;
     state.counters["forward cpu"] = cpu["forward transform"];
     state.counters["inverse cpu"] = cpu["inverse transform"];
-    // The rate counts the exact transform's operations, so it means nothing for the fast one.
-    if (mode == TransformMode::exact)
+    for (const auto& [stage, w] : work) {
+      state.counters["flops " + stage] = w.flops;
+      state.counters["bytes " + stage] = w.bytes;
+      state.counters["fused " + stage] = w.fused ? 1.0 : 0.0;
+    }
+    state.counters["threads"] = omp_get_max_threads();
+    // The rates count the exact mode's operations, so they mean nothing for the fast one.
+    if (mode == TransformMode::exact) {
       state.counters["forward GFLOPs"] = forward_flops / stage_seconds["forward transform"] / 1e9;
-    state.counters["window sums GFLOPs"] = sum_flops / stage_seconds["colour window sums"] / 1e9;
+      state.counters["window sums GFLOPs"] = sum_flops / stage_seconds["colour window sums"] / 1e9;
+    }
   }
 }
 

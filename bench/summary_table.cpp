@@ -1,6 +1,8 @@
 #include "summary_table.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace quorva::bench {
 namespace {
@@ -24,8 +26,9 @@ const std::map<std::string, Rate> kRateOf = {
 };
 
 struct Peaks {
-  double separate = 0.0;
+  double separate = 0.0;  // GFLOP/s
   double fused = 0.0;
+  double bandwidth = 0.0;  // GB/s
 };
 
 const char* const kPairs[] = {"640x480", "1920x1080", "3840x2160_d3840", "1920x1080_fast",
@@ -41,16 +44,42 @@ const CaseFigures* find_case(const std::map<std::string, CaseFigures>& medians, 
   return found == medians.end() ? nullptr : &found->second;
 }
 
+// A stage's floor in processor seconds: its arithmetic at the peak or its memory traffic at the bandwidth,
+// whichever takes longer, on every thread of the run; and which of the two it is.
+std::pair<double, const char*> stage_floor(const CaseFigures& stages, const std::string& stage,
+                                           const Peaks& peaks) {
+  const double threads = std::max(1.0, counter(stages, "threads"));
+  const bool fused = counter(stages, "fused " + stage) > 0;
+  const double peak = fused ? peaks.fused : peaks.separate;
+  const double arithmetic = peak > 0 ? counter(stages, "flops " + stage) / (peak * 1e9) : 0.0;
+  const double memory =
+      peaks.bandwidth > 0 ? counter(stages, "bytes " + stage) / (peaks.bandwidth * 1e9) : 0.0;
+  if (arithmetic == 0.0 && memory == 0.0) return {0.0, ""};
+  return arithmetic >= memory ? std::make_pair(threads * arithmetic, fused ? "fused" : "arithmetic")
+                              : std::make_pair(threads * memory, "memory");
+}
+
 void print_stages(const std::string& pair, const CaseFigures& stages, const Peaks& peaks) {
   const double total = stages.milliseconds / 1000.0;
-  std::printf("\nStages of the checks, %s: %.3f s, workspace %.1f MiB\n", pair.c_str(), total,
-              counter(stages, "workspace_MiB"));
-  std::printf("  %-22s %10s %8s %10s %9s\n", "stage", "seconds", "share", "GFLOP/s", "of peak");
+  double cpu_total = 0.0;
+  for (const char* stage : kStages) cpu_total += counter(stages, std::string("cpu ") + stage);
+  std::printf("\nStages of the checks, %s: %.3f s (processor %.3f s), workspace %.1f MiB\n", pair.c_str(),
+              total, cpu_total, counter(stages, "workspace_MiB"));
+  std::printf("  %-22s %10s %12s %8s %10s %-10s %9s %10s %9s\n", "stage", "seconds", "processor s", "share",
+              "floor s", "bound by", "x floor", "GFLOP/s", "of peak");
   for (const char* stage : kStages) {
     const double seconds = counter(stages, stage);
-    std::printf("  %-22s %10.3f %7.1f%%", stage, seconds, total > 0 ? 100.0 * seconds / total : 0.0);
+    const double cpu = counter(stages, std::string("cpu ") + stage);
+    const auto [floor, bound] = stage_floor(stages, stage, peaks);
+    std::printf("  %-22s %10.3f %12.3f %7.1f%%", stage, seconds, cpu,
+                cpu_total > 0 ? 100.0 * cpu / cpu_total : 0.0);
+    if (floor > 0) {
+      std::printf(" %10.4f %-10s %9.1f", floor, bound, cpu / floor);
+    } else {
+      std::printf(" %10s %-10s %9s", "", "", "");
+    }
     const auto rate = kRateOf.find(stage);
-    if (rate != kRateOf.end()) {
+    if (rate != kRateOf.end() && counter(stages, rate->second.counter) > 0) {
       const double gflops = counter(stages, rate->second.counter);
       const double peak = rate->second.fused ? peaks.fused : peaks.separate;
       std::printf(" %10.1f", gflops);
@@ -121,6 +150,10 @@ void print_summary(const std::map<std::string, CaseFigures>& medians) {
   if (const CaseFigures* fused = find_case(medians, "Peak/fused_multiply_add")) {
     peaks.fused = counter(*fused, "GFLOPs");
     std::printf("Peak, fused multiply-adds on all cores: %.1f GFLOP/s\n", peaks.fused);
+  }
+  if (const CaseFigures* bandwidth = find_case(medians, "Peak/bandwidth")) {
+    peaks.bandwidth = counter(*bandwidth, "GBps");
+    std::printf("Memory, bytes read and written on all cores: %.1f GB/s\n", peaks.bandwidth);
   }
   for (const char* pair : kPairs) {
     const CaseFigures* stages = find_case(medians, std::string("Stages/") + pair);

@@ -103,8 +103,7 @@ void check_array_size(const Pixels& pixels, const char* which, const RunParamete
   const auto height = static_cast<std::int64_t>(pixels.shape(0));
   std::string refusal = oversize_reason(width, height);
   if (refusal.empty()) {
-    refusal = memory_shortfall(static_cast<int>(width), static_cast<int>(height),
-                               conditions.Display_Resolution, conditions.Ratio);
+    refusal = memory_shortfall(width, height, conditions);
   }
   if (!refusal.empty()) throw JudgingError(std::string(which) + " array: " + refusal);
 }

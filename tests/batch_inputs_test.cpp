@@ -209,6 +209,8 @@ TEST(BatchCommandLine, UsageErrorsSayWhatIsWrong) {
       {{"--batch", "list", "--csv", "--planes"}, "--planes goes with JSON lines, not with --csv"},
       {{"--batch", "list", "--resume"}, "--resume needs --out FILE"},
       {{"--batch", "list", "--bogus"}, "'--bogus' is not an option of a batch run"},
+      {{"--batch", "list", "--"}, "'--' is not an option of a batch run"},
+      {{"--batch", "list", "more.csv"}, "'more.csv' is not an option of a batch run"},
       {{"--batch", "list", "-s", "0"}, "-s 0: the sampling rate must be at least 1"},
       {{"--batch", "list", "--out"}, "--out needs a value"},
       {{"--batch", "list", "-d", "2000000000", "-r", "1e30"},
@@ -230,6 +232,17 @@ TEST(BatchCommandLine, UsageErrorsSayWhatIsWrong) {
   }
   const char* single[] = {"QUORVA", "left.bmp", "right.bmp", "-d", "640"};
   EXPECT_FALSE(is_batch_command_line(5, single));
+}
+
+TEST(BatchCommandLine, AConditionThatIsNotWhollyANumberIsReadAsForOnePairWithAWarning) {
+  const char* argv[] = {"QUORVA", "--batch", "list", "-d", "1e4", "-r", "1.5"};
+  BatchOptions options;
+  std::string error;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(parse_batch_command_line(7, argv, options, error, &warnings)) << error;
+  EXPECT_EQ(options.conditions.Display_Resolution, 1);
+  EXPECT_EQ(options.conditions.Ratio, 1.5f);
+  EXPECT_EQ(warnings, std::vector<std::string>{"-d 1e4 is not a whole number; it is read as 1"});
 }
 
 TEST(BatchCommandLine, AStereoSequenceMakesOnePathAFrameWithItsLayout) {

@@ -131,6 +131,8 @@ class CudaBackendTest : public testing::Test {
   std::vector<float> image_ = std::vector<float>(kClos * kRows * 3, 50.0f);
 };
 
+class CudaTransformModeTest : public CudaBackendTest, public testing::WithParamInterface<TransformMode> {};
+
 struct ExpectedLaunch {
   KernelId kernel;
   int blocks;
@@ -173,52 +175,73 @@ TEST_F(CudaBackendTest, LaunchesEachKernelsWrapperWithTheGridAndBlockTheChecksAs
   EXPECT_EQ(a.ysamples, kRows);
 }
 
-// Reads a table the backend uploaded: the scripted device's memory is the host's.
-const kernels::Twiddle* uploaded(const ScriptedCudaApi::Launch& launch) {
-  return static_cast<const kernels::Twiddle*>(launch.twiddles);
-}
-
 bool same_twiddle(const kernels::Twiddle& a, const kernels::Twiddle& b) {
   return test::same_bits(&a.cosine, &b.cosine, 1) && test::same_bits(&a.sine, &b.sine, 1);
 }
 
-TEST_F(CudaBackendTest, TheTransformsReadTwiddlesTheHostComputedAndTheOthersNone) {
+// The argument struct a recorded launch was given.
+template <class Args>
+Args arguments_of(const ScriptedCudaApi::Launch& launch) {
+  Args a{};
+  std::memcpy(&a, launch.args.data(), sizeof a);
+  return a;
+}
+
+// The scripted device's memory is the host's, so a test reads the tables the plan uploaded.
+TEST_P(CudaTransformModeTest, TheTransformsReadTwiddlesTheHostComputedAndTheOthersNone) {
   create();
+  ws_.transform_mode = GetParam();
   ASSERT_EQ(lumcolor_check(backend_, ws_, image_.data(), image_.data(), 25.0f, kT), 0);
   ASSERT_GE(contour_check(backend_, ws_, 160.0f, 6.5f, 2.3f, 1, kT), 0);
   const int W = 3;
-  const void* forward_table = nullptr;
+  int transforms = 0;
   for (const ScriptedCudaApi::Launch& launch : api_.launches) {
     if (launch.function == function_of(KernelId::FourierLevel0)) {
-      kernels::ForwardTransformArgs a{};
-      std::memcpy(&a, launch.args.data(), sizeof a);
-      ASSERT_NE(launch.twiddles, nullptr);
-      forward_table = launch.twiddles;
+      const auto a = arguments_of<kernels::ForwardTransformArgs>(launch);
+      ASSERT_NE(a.twiddles, nullptr);
       for (int c = 0; c < W; ++c) {
         for (int r = 0; r < W; ++r) {
-          EXPECT_TRUE(
-              same_twiddle(uploaded(launch)[(a.v * W + c) * W + r], kernels::forward_twiddle(a, c, r)))
+          EXPECT_TRUE(same_twiddle(a.twiddles[c * W + r], kernels::forward_twiddle(a, c, r)))
               << a.u << " " << a.v << " " << c << " " << r;
         }
       }
     } else if (launch.function == function_of(KernelId::InverseLevels)) {
-      ASSERT_NE(launch.twiddles, nullptr);
+      const auto a = arguments_of<kernels::InverseTransformArgs>(launch);
+      ASSERT_NE(a.twiddles, nullptr);
       for (int p = 0; p < W; ++p) {
         for (int q = 0; q < W; ++q) {
           for (int s = 0; s < W; ++s) {
             for (int t = 0; t < W; ++t) {
-              EXPECT_TRUE(same_twiddle(uploaded(launch)[((p * W + q) * W + s) * W + t],
+              EXPECT_TRUE(same_twiddle(a.twiddles[((p * W + q) * W + s) * W + t],
                                        kernels::inverse_twiddle(W, p, q, s, t)));
             }
           }
         }
       }
+    } else if (launch.function == function_of(KernelId::SeparableForwardRows) ||
+               launch.function == function_of(KernelId::SeparableInverseColumns)) {
+      // Both passes of a transform read the same axis table; the first of each is checked.
+      const bool forward = launch.function == function_of(KernelId::SeparableForwardRows);
+      const kernels::Twiddle* table =
+          forward ? arguments_of<kernels::SeparableForwardRowsArgs>(launch).twiddles
+                  : arguments_of<kernels::SeparableInverseColumnsArgs>(launch).twiddles;
+      ASSERT_NE(table, nullptr);
+      for (int k = 0; k < W; ++k) {
+        for (int n = 0; n < W; ++n) {
+          EXPECT_TRUE(same_twiddle(table[k * W + n], forward ? kernels::forward_axis_twiddle(k, n, W)
+                                                             : kernels::inverse_axis_twiddle(k, n, W)));
+        }
+      }
     } else {
-      EXPECT_EQ(launch.twiddles, nullptr);
+      continue;
     }
+    ++transforms;
   }
-  EXPECT_NE(forward_table, nullptr);
+  EXPECT_GT(transforms, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, CudaTransformModeTest,
+                         testing::Values(TransformMode::exact, TransformMode::fast));
 
 struct ConfigurationCase {
   int blocks;

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <vector>
 
-#include "device/host_launch_loop.h"
+#include "device/host_form.h"
+#include "device/host_loop.h"
 #include "device/runtime.h"
+#include "kernels/kernel_list.h"
 
 namespace quorva::device {
 namespace {
@@ -73,6 +75,25 @@ TEST(HostBackend, RefusesAnAllocationThatCannotBeHad) {
   HostBackend host;
   void* buffer = nullptr;
   EXPECT_FALSE(host.malloc(&buffer, SIZE_MAX - 8));
+}
+
+// The forms register themselves when the library is loaded; one that did not would leave its kernel to the
+// element form, and every test that holds a form to its element form would pass without running it.
+TEST(HostForms, EveryFastFormIsRegisteredUnderItsKernel) {
+  using kernels::KernelId;
+  for (KernelId id :
+       {KernelId::RGB2XYZ, KernelId::XYZ2LAB, KernelId::CompareLumColor, KernelId::FourierLevel0,
+        KernelId::FilterLevels, KernelId::InverseLevels, KernelId::BandLab, KernelId::AdaptationLuminance,
+        KernelId::CompareLevel, KernelId::SeparableForwardRows, KernelId::SeparableForwardColumns,
+        KernelId::SeparableInverseColumns, KernelId::SeparableInverseRows, KernelId::CensusTransform,
+        KernelId::MatchCost, KernelId::AggregateRows, KernelId::AggregateColumns, KernelId::SelectDisparity,
+        KernelId::VerticalOffset}) {
+    EXPECT_NE(host_fast_form(static_cast<int>(id)).run, nullptr)
+        << kernels::kKernelNames[static_cast<int>(id)];
+  }
+  EXPECT_NE(host_fast_form(static_cast<int>(KernelId::FourierLevel0)).run_many, nullptr);
+  EXPECT_EQ(host_fast_form(static_cast<int>(KernelId::MergeLevels)).run, nullptr);
+  EXPECT_EQ(host_fast_form(-1).run, nullptr);
 }
 
 TEST(Runtime, ListsTheHostAsTheLastDeviceWithCapability13) {

@@ -348,6 +348,71 @@ TEST(LyingHeaders, AreRefusedBeforeAnyPixelIsDecoded) {
   }
 }
 
+// PNM files store their samples as bytes, or as decimal text; PFM files as floats. A 119-byte PPM claiming
+// 10000 x 10000 pixels would take 1.2 GB of floats.
+TEST(LyingHeaders, PnmFilesAreMeasuredAgainstTheirHeaders) {
+  test::TempDir dir;
+  struct Case {
+    const char* name;
+    std::string header;
+    std::uint64_t least;  // bytes the claim needs
+    std::string claim;    // what the header claims, as the refusal says it
+  };
+  const Case cases[] = {
+      {"binary.ppm", "P6\n10000 10000\n255\n", 300000000,
+       "the header claims 10000 x 10000 pixels of 24 bits, uncompressed (300000000 bytes)"},
+      {"deep.pgm", "P5\n3000 2000\n65535\n", 12000000,
+       "the header claims 3000 x 2000 pixels of 16 bits, uncompressed (12000000 bytes)"},
+      {"bitmap.pbm", "P4\n10000 10000\n", 12500000,
+       "the header claims 10000 x 10000 pixels of 1 bit, uncompressed (12500000 bytes)"},
+      {"text.ppm", "P3\n10000 10000\n255\n", 599999999,
+       "the header claims 10000 x 10000 pixels, written as text in at least 599999999 bytes"},
+      {"floats.pfm", "PF\n10000 10000\n-1.0\n", 1200000000,
+       "the header claims 10000 x 10000 pixels of 96 bits, uncompressed (1200000000 bytes)"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file(c.name);
+    std::vector<std::uint8_t> bytes(c.header.begin(), c.header.end());
+    bytes.resize(bytes.size() + 100, '7');
+    test::write_file(path, bytes);
+    EXPECT_EQ(read_error(path), "cannot read image '" + path + "': at least " +
+                                    std::to_string(c.least - bytes.size()) +
+                                    " bytes of pixel data are missing: " + c.claim + ", and the file has " +
+                                    std::to_string(bytes.size()) + " bytes")
+        << c.name;
+  }
+}
+
+// PFM names no colour space: its floats are linear light, encoded as sRGB as OpenEXR's are. Rows are stored
+// bottom first.
+TEST(FloatingPointSamples, PfmFilesAreLinearAndStoredBottomFirst) {
+  const auto srgb = [](double v) {
+    return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+  };
+  const float bottom_row[3] = {0.5f, 0.18f, 1.0f};  // the colour and the grey file's pixel (0, 1)
+  const float top_row[3] = {0.0f, 2.0f, 0.25f};     // its pixel (0, 0)
+  test::TempDir dir;
+  const auto pfm = [&](const char* name, const std::string& magic, int channels) {
+    std::string text = magic + "\n1 2\n-1.0\n";
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    for (const float* row : {bottom_row, top_row}) {
+      const auto* raw = reinterpret_cast<const std::uint8_t*>(row);
+      bytes.insert(bytes.end(), raw, raw + channels * sizeof(float));
+    }
+    test::write_file(dir.file(name), bytes);
+    return read_ok(dir.file(name));
+  };
+  const ColourImage colour = pfm("colour.pfm", "PF", 3);
+  ASSERT_EQ(colour.rgb.size(), 6u);
+  const double expected[6] = {0, 255, 255 * srgb(0.25), 255 * srgb(0.5), 255 * srgb(0.18), 255};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(colour.rgb[i], expected[i], 0.02) << "sample " << i;
+  const ColourImage grey = pfm("grey.pfm", "Pf", 1);
+  ASSERT_EQ(grey.rgb.size(), 6u);
+  EXPECT_NEAR(grey.rgb[0], 0.0, 0.02);
+  EXPECT_NEAR(grey.rgb[3], 255 * srgb(0.5), 0.02);
+  EXPECT_EQ(grey.rgb[4], grey.rgb[3]);
+}
+
 // An uncompressed palette TIFF stores one byte a pixel but is read as three channels: it must not be measured
 // as if it stored them. OpenImageIO writes no palettes, so the file is put together here: 64 x 64 indices
 // of 1, whose colour is (200, 100, 50), then the colour map, then the directory.

@@ -1,6 +1,7 @@
 #include "checks/lumcolor_check.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <vector>
@@ -32,10 +33,11 @@ double lab_distance(const float* rgb0, const float* rgb1) {
 
 class LumColorCheckTest : public testing::Test {
  protected:
-  void create(int clos, int rows, int windowsize) {
+  void create(int clos, int rows, int windowsize, TransformMode mode = TransformMode::exact) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(create_workspace(backend_, ws_, clos, rows, windowsize, 1, 0));
     testing::internal::GetCapturedStdout();
+    ws_.transform_mode = mode;
   }
   int check(const std::vector<float>& image0, const std::vector<float>& image1, int threads_per_block = 512) {
     return lumcolor_check(backend_, ws_, image0.data(), image1.data(), 25.0f, threads_per_block);
@@ -46,16 +48,25 @@ class LumColorCheckTest : public testing::Test {
   CompareWorkspace ws_;
 };
 
-TEST_F(LumColorCheckTest, IdenticalImagesFlagNothingAndStayOnTheDevice) {
-  create(40, 30, 9);
+// Both modes: the exact one sums each window in float, term by term; the screening one by running sums in
+// double.
+class LumColorModesTest : public LumColorCheckTest, public testing::WithParamInterface<TransformMode> {};
+
+TEST_P(LumColorModesTest, IdenticalImagesFlagNothingAndStayOnTheDevice) {
+  create(40, 30, 9, GetParam());
   const std::vector<float> image = seeded(40, 30, 5);
   EXPECT_EQ(check(image, image), 0);
   for (int g = 0; g < 2; ++g) {
     EXPECT_TRUE(std::equal(image.begin(), image.end(), ws_.dev_rgb[g])) << "kept for the contour check";
   }
-  EXPECT_EQ(backend_.launched,
-            (std::vector<std::string>{"RGB2XYZ_cuda_kernel", "XYZ2LAB_cuda_kernel", "RGB2XYZ_cuda_kernel",
-                                      "XYZ2LAB_cuda_kernel", "CompareLumColor_cuda_kernel"}));
+  std::vector<std::string> expected{"RGB2XYZ_cuda_kernel", "XYZ2LAB_cuda_kernel", "RGB2XYZ_cuda_kernel",
+                                    "XYZ2LAB_cuda_kernel"};
+  if (GetParam() == TransformMode::exact) {
+    expected.emplace_back("CompareLumColor_cuda_kernel");
+  } else {
+    expected.insert(expected.end(), {"ColumnBoxSums_kernel", "WindowBoxSums_kernel"});
+  }
+  EXPECT_EQ(backend_.launched, expected);
 }
 
 struct UniformCase {
@@ -81,9 +92,9 @@ INSTANTIATE_TEST_SUITE_P(Greys, UniformPairTest,
                          testing::Values(UniformCase{100, 160}, UniformCase{100, 150}, UniformCase{0, 40},
                                          UniformCase{0, 80}, UniformCase{200, 255}, UniformCase{128, 128}));
 
-TEST_F(LumColorCheckTest, CountsAgreeWithADirectComputationOnRandomImages) {
+TEST_P(LumColorModesTest, CountsAgreeWithADirectComputationOnRandomImages) {
   const int clos = 19, rows = 14, windowsize = 3;
-  create(clos, rows, windowsize);
+  create(clos, rows, windowsize, GetParam());
   const std::vector<float> image0 = seeded(clos, rows, 1);
   std::vector<float> image1 = image0;
   // A colour cast over the top-left part, fading out, so that some windows are over and some under.
@@ -110,8 +121,8 @@ TEST_F(LumColorCheckTest, CountsAgreeWithADirectComputationOnRandomImages) {
   EXPECT_EQ(check(image0, image1, 7), expected) << "the block size does not matter";
 }
 
-TEST_F(LumColorCheckTest, ADifferenceAtTheBottomRightPixelAloneIsNeverCounted) {
-  create(20, 15, 5);
+TEST_P(LumColorModesTest, ADifferenceAtTheBottomRightPixelAloneIsNeverCounted) {
+  create(20, 15, 5, GetParam());
   const std::vector<float> image0 = test::uniform_float_image(20, 15, 0, 0, 0);
   std::vector<float> image1 = image0;
   const std::size_t last = (15 * 20 - 1) * 3;
@@ -120,9 +131,9 @@ TEST_F(LumColorCheckTest, ADifferenceAtTheBottomRightPixelAloneIsNeverCounted) {
   EXPECT_EQ(ws_.host_result[(15 - 5) * 20 + (20 - 5)], 255.0f) << "the kernel did flag the window";
 }
 
-TEST_F(LumColorCheckTest, OneColumnMoreThanTheWindowCountsColumnZeroOnly) {
+TEST_P(LumColorModesTest, OneColumnMoreThanTheWindowCountsColumnZeroOnly) {
   const int windowsize = 5, clos = windowsize + 1, rows = 12;
-  create(clos, rows, windowsize);
+  create(clos, rows, windowsize, GetParam());
   const std::vector<float> image0 = test::uniform_float_image(clos, rows, 0, 0, 0);
   std::vector<float> image1 = image0;
   for (int y = 0; y < rows; ++y) image1[(y * clos + clos - 1) * 3] = 1e5f;  // the last column only
@@ -134,9 +145,47 @@ TEST_F(LumColorCheckTest, OneColumnMoreThanTheWindowCountsColumnZeroOnly) {
   EXPECT_EQ(check(image0, image1), rows - windowsize);
 }
 
-TEST_F(LumColorCheckTest, AnImageNarrowerThanTheWindowFlagsNothing) {
-  create(4, 30, 5);
+TEST_P(LumColorModesTest, AnImageNarrowerOrLowerThanTheWindowFlagsNothing) {
+  create(4, 30, 5, GetParam());
   EXPECT_EQ(check(test::uniform_float_image(4, 30, 0, 0, 0), test::uniform_float_image(4, 30, 255, 0, 0)), 0);
+  release_workspace(backend_, ws_);
+  create(30, 4, 5, GetParam());
+  EXPECT_EQ(check(test::uniform_float_image(30, 4, 0, 0, 0), test::uniform_float_image(30, 4, 255, 0, 0)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LumColorModesTest, testing::Values(TransformMode::exact, TransformMode::fast),
+                         [](const testing::TestParamInfo<TransformMode>& info) {
+                           return info.param == TransformMode::exact ? "exact" : "fast";
+                         });
+
+// The running sums of a large window over a textured pair: within a few float roundings of the exact mode's
+// term-by-term sums, and the same bits on one thread and on several.
+TEST_F(LumColorCheckTest, RunningSumsAreTheExactSumsUpToRoundingOnAnyNumberOfThreads) {
+  const int clos = 157, rows = 121, windowsize = 43;
+  create(clos, rows, windowsize);
+  const std::vector<float> image0 = seeded(clos, rows, 11);
+  const std::vector<float> image1 = seeded(clos, rows, 12);
+  const auto sums_of = [&](TransformMode mode, int threads) {
+    ws_.transform_mode = mode;
+    omp_set_num_threads(threads);
+    std::vector<float> sums(static_cast<std::size_t>(clos) * rows, -1.0f);
+    lumcolor_check(backend_, ws_, image0.data(), image1.data(), 25.0f, 512, sums.data());
+    omp_set_num_threads(omp_get_num_procs());
+    return sums;
+  };
+  const std::vector<float> exact = sums_of(TransformMode::exact, 2);
+  const std::vector<float> running = sums_of(TransformMode::fast, 1);
+  EXPECT_TRUE(test::same_floats(sums_of(TransformMode::fast, 3), running));
+  int positions = 0;
+  for (int y = 0; y + windowsize <= rows; ++y) {
+    for (int x = 0; x + windowsize <= clos; ++x, ++positions) {
+      const float e = exact[static_cast<std::size_t>(y) * clos + x];
+      const float r = running[static_cast<std::size_t>(y) * clos + x];
+      // The float sum of 1849 terms near 50 each rounds to about 1e-7 of its value at every step.
+      ASSERT_NEAR(r, e, 2e-4 * e) << "position " << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(positions, (clos - windowsize + 1) * (rows - windowsize + 1));
 }
 
 TEST(CompareLumColorKernel, ASumExactlyAtTheLimitIsNotFlagged) {

@@ -51,6 +51,8 @@ class ParallaxProgramTest : public testing::Test {
     arguments.insert(arguments.end(), options.begin(), options.end());
     return test::run_quorva(arguments, images_.path());
   }
+  // Runs the compensated mode on `pair` with --disparity-out `map`, and reads the map back.
+  void expect_the_disparity_map_of(const test::StereoScene& pair, const std::string& map);
   test::TempDir images_;
 };
 
@@ -128,7 +130,25 @@ TEST_F(ParallaxProgramTest, WritesTheDisparityMapAsTheUserSeesThePair) {
   // A textured background, so that every pixel away from the edges has a sure match.
   const test::StereoScene pair =
       test::make_stereo_scene(160, 120, {{0, 0, 0, 0, 3, 0, 41}, {30, 20, 60, 50, -5, 0, 42}});
-  const std::string map = images_.file("disparity.exr");
+  for (const char* name : {"disparity.exr", "disparity.pfm"}) {
+    SCOPED_TRACE(name);
+    expect_the_disparity_map_of(pair, images_.file(name));
+  }
+}
+
+TEST_F(ParallaxProgramTest, RefusesADisparityMapFormatWithoutFloatsBeforeAnyWork) {
+  const std::string map = images_.file("disparity.png");
+  const ProgramRun r =
+      run(scene().first, scene().second, {"--parallax", "compensate", "--disparity-out", map});
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_EQ(r.err, "QUORVA: --disparity-out " + map +
+                       ": the map needs a format that holds floats: .exr, .tif, .tiff or .pfm\n");
+  EXPECT_NE(r.out.find("usage:\n QUORVA.exe bmp1 bmp2"), std::string::npos);
+  EXPECT_EQ(r.out.find("Measuring"), std::string::npos) << "nothing is read or matched";
+  EXPECT_EQ(images_.entries(), (std::vector<std::string>{"left.bmp", "right.bmp"}));
+}
+
+void ParallaxProgramTest::expect_the_disparity_map_of(const test::StereoScene& pair, const std::string& map) {
   const ProgramRun r =
       run(pair.first, pair.second, {"--parallax", "compensate", "--comfort", "0.8", "--disparity-out", map});
   ASSERT_EQ(r.exit_status, 0) << r.err;
@@ -151,17 +171,6 @@ TEST_F(ParallaxProgramTest, WritesTheDisparityMapAsTheUserSeesThePair) {
   }
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(occluded, 0) << "occluded pixels have no disparity";
-}
-
-TEST_F(ParallaxProgramTest, RefusesADisparityMapFormatWithoutFloats) {
-  const std::string map = images_.file("disparity.png");
-  const ProgramRun r =
-      run(scene().first, scene().second, {"--parallax", "compensate", "--disparity-out", map});
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, "QUORVA: cannot write the disparity map '" + map +
-                       "': use a format that holds floats: .exr, .tif or .pfm\n");
-  EXPECT_EQ(r.out.find("QUORVA Result"), std::string::npos);
-  EXPECT_EQ(images_.entries(), (std::vector<std::string>{"left.bmp", "right.bmp"}));
 }
 
 }  // namespace

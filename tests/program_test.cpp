@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "support/bmp_writer.h"
+#include "support/image_file_writer.h"
 #include "support/pipe_feed.h"
 #include "support/program_fixture.h"
 #include "support/program_run.h"
@@ -58,6 +59,39 @@ TEST_F(ProgramTest, BadOptionsPrintTheUsageBeforeTouchingAnyFile) {
     EXPECT_EQ(r.err.rfind("QUORVA: " + named, 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
+}
+
+TEST_F(ProgramTest, AMisspeltLongOptionOrAFurtherNameIsAUsageErrorNotAVerdict) {
+  const std::string left = image("left.bmp", test::patterned_image(64, 86, 1));
+  struct Case {
+    std::vector<std::string> options;  // after the two names
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {{"--paralax", "compensate", "--jsn", "x.json"}, "--paralax: there is no such option"},
+      {{"--", "-d", "640"}, "--: there is no such option"},
+      {{"-s", "3", left}, "'" + left + "': one file name too many"},
+      {{"--layout", "sbs"}, "'" + left + "': with --layout both eyes come from one file"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments{left, left};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProgramRun r = run(arguments);
+    EXPECT_EQ(r.exit_status, 2) << c.error;
+    EXPECT_EQ(r.out, std::string(kDeviceLine) + kUsage) << c.error;
+    EXPECT_EQ(r.err.rfind("QUORVA: " + c.error, 0), 0u) << r.err;
+  }
+  expect_images_folder_holds({"left.bmp"});
+}
+
+TEST_F(ProgramTest, AValueThatIsNotWhollyANumberIsReadAsBeforeWithAWarning) {
+  const std::string left = image("left.bmp", test::patterned_image(64, 86, 1));
+  const ProgramRun r = run({left, left, "-s", "2.9", "-x", "-l", "160cd"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "QUORVA: warning: -s 2.9 is not a whole number; it is read as 2\n"
+            "QUORVA: warning: -l 160cd is not a number; it is read as 160\n");
+  EXPECT_NE(r.out.find("Sampe_rate=2\nHighest_Lum=160.000000\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("can form a comfortable single vision"), std::string::npos) << r.out;
 }
 
 TEST_F(ProgramTest, AMissingFileIsNamedOnStandardError) {
@@ -142,6 +176,19 @@ TEST_F(ProgramTest, ImagesThroughPipesAreJudgedAsByPath) {
   const ProgramRun r = run({left.path(), right.path()});
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_TRUE(r.out.find("can NOT form") != std::string::npos) << r.out;
+}
+
+TEST_F(ProgramTest, APngThroughAPipeIsRefusedSayingThatOnlyBmpComesThroughPipes) {
+  const std::string png = images_.file("eye.png");
+  std::string error;
+  ASSERT_TRUE(test::write_image_file(png, {test::stored_8bit(test::uniform_image(60, 80, 9, 9, 9))}, error))
+      << error;
+  const test::PipeFeed left(test::read_file(png));
+  const ProgramRun r = run({left.path(), png});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "QUORVA: cannot read image '" + left.path() +
+                       "': not a BMP file (it does not start with \"BM\"); through a pipe, a FIFO or process "
+                       "substitution only BMP files can be read: give other formats by their path\n");
 }
 
 TEST_F(ProgramTest, RefusesAPairOfDifferentSizes) {
@@ -288,6 +335,18 @@ bool every_line_starts_with_quorva(const std::string& text) {
   return any;
 }
 
+// A run short of memory ends as a user must see it end: the verdict of a pair that can form, or status 1
+// with every line of standard error a `QUORVA:` line and no verdict; never a signal or a stray message.
+void expect_a_verdict_or_a_message(const ProgramRun& r) {
+  ASSERT_TRUE(r.exit_status == 0 || r.exit_status == 1) << r.exit_status << "\n" << r.err;
+  if (r.exit_status == 0) {
+    EXPECT_TRUE(says_can_form(r)) << r.out;
+    return;
+  }
+  EXPECT_TRUE(every_line_starts_with_quorva(r.err)) << r.err;
+  EXPECT_EQ(r.out.find("QUORVA Result"), std::string::npos) << r.out;
+}
+
 // Address-space limits in megabytes, as `ulimit -v` sets them, from too little to read the images to enough.
 class MemoryLimitTest : public ProgramTest, public testing::WithParamInterface<int> {};
 
@@ -298,13 +357,7 @@ TEST_P(MemoryLimitTest, ShortMemoryEndsInAMessageNeverACrash) {
   test::ProgramLimits limits;
   limits.address_space_bytes = GetParam() * kMegabyte;
   const ProgramRun r = run_quorva({left, left}, work_.path(), limits);
-  ASSERT_TRUE(r.exit_status == 0 || r.exit_status == 1) << r.exit_status << "\n" << r.err;
-  if (r.exit_status == 0) {
-    EXPECT_TRUE(says_can_form(r)) << r.out;
-    return;
-  }
-  EXPECT_TRUE(every_line_starts_with_quorva(r.err)) << r.err;
-  EXPECT_EQ(r.out.find("QUORVA Result"), std::string::npos) << r.out;
+  expect_a_verdict_or_a_message(r);
 }
 
 TEST_F(ProgramTest, ALongPairShowsItsSamplingOffsetsOnATerminalOnly) {
@@ -329,6 +382,28 @@ TEST_F(ProgramTest, ALongPairShowsItsSamplingOffsetsOnATerminalOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Megabytes, MemoryLimitTest, testing::Values(10, 12, 16, 24, 32, 44, 46, 48, 64));
 
+// A 1920 x 1080 PNG pair under limits from 50 MB to 1200 MB: OpenImageIO's libraries, the checks, the view
+// matcher and the map each meet the limit somewhere in the sweep. The limits take turns at the three ways
+// of running, so that each way meets limits 60 MB apart.
+class PngPairMemoryLimitTest : public ProgramTest, public testing::WithParamInterface<int> {};
+
+TEST_P(PngPairMemoryLimitTest, EndsInAVerdictOrAMessageNeverASignal) {
+  if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "built with the address sanitizer";
+  const std::string eye = images_.file("eye.png");
+  std::string error;
+  ASSERT_TRUE(test::write_image_file(eye, {test::stored_8bit(test::patterned_image(1920, 1080, 1))}, error))
+      << error;
+  const std::vector<std::vector<std::string>> ways{
+      {eye, eye}, {eye, eye, "--parallax", "compensate"}, {eye, eye, "--map", images_.file("map.png")}};
+  const std::vector<std::string>& arguments = ways[static_cast<std::size_t>(GetParam() / 20 % 3)];
+  test::ProgramLimits limits;
+  limits.address_space_bytes = static_cast<std::uint64_t>(GetParam()) * 1000000;
+  const ProgramRun r = run_quorva(arguments, work_.path(), limits);
+  expect_a_verdict_or_a_message(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Megabytes, PngPairMemoryLimitTest, testing::Range(50, 1201, 20));
+
 TEST_F(ProgramTest, APairBeyondTheMemoryIsRefusedBeforeItIsAllocated) {
   if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "built with the address sanitizer";
   const std::string left = image("left.bmp", test::patterned_image(640, 480, 1));
@@ -346,6 +421,47 @@ TEST_F(ProgramTest, APairBeyondTheMemoryIsRefusedBeforeItIsAllocated) {
   // Only the images were read: the process never held a quarter of what it said it needed.
   EXPECT_LT(r.peak_rss_kib * 1024, std::stoll(figures[1]) * 1000000 / 4) << r.peak_rss_kib;
   EXPECT_EQ(r.out.find("QUORVA Result"), std::string::npos);
+}
+
+// A large image that compresses to little: refused from its header, before a pixel of it is decoded (one eye
+// would take 432 MB of floats).
+TEST_F(ProgramTest, ALargePairOrAnEyeOfAnotherSizeIsRefusedFromTheHeaders) {
+  if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "built with the address sanitizer";
+  const std::string large = images_.file("large.png");
+  std::string error;
+  ASSERT_TRUE(
+      test::write_image_file(large, {test::stored_8bit(test::uniform_image(6000, 6000, 90, 90, 90))}, error))
+      << error;
+  const std::string small = image("small.bmp", test::uniform_image(60, 80, 90, 90, 90));
+  test::ProgramLimits limits;
+  limits.address_space_bytes = 2000 * kMegabyte;
+  constexpr long kOneEyeKib = 6000L * 6000 * 12 / 1024;
+
+  const ProgramRun both = run_quorva({large, large}, work_.path(), limits);
+  EXPECT_EQ(both.exit_status, 1);
+  EXPECT_TRUE(std::regex_match(
+      both.err,
+      std::regex(
+          "QUORVA: judging 6000 \u00d7 6000 pixels needs about [0-9.]+ GB; [0-9.]+ [GM]B is available\n")))
+      << both.err;
+  EXPECT_LT(both.peak_rss_kib, kOneEyeKib);
+
+  const ProgramRun mixed = run_quorva({small, large}, work_.path(), limits);
+  EXPECT_EQ(mixed.exit_status, 1);
+  EXPECT_EQ(mixed.err, "QUORVA: the images are not the same size: '" + small + "' is 60 x 80 pixels, '" +
+                           large + "' is 6000 x 6000\n");
+  EXPECT_LT(mixed.peak_rss_kib, kOneEyeKib);
+}
+
+// A window beyond the images is a usage error whatever memory the window would take.
+TEST_F(ProgramTest, AWindowBeyondTheImagesIsAUsageErrorNotAShortageOfMemory) {
+  const std::string left = image("left.bmp", test::patterned_image(64, 86, 1));
+  for (const char* resolution : {"4000000", "2147483647"}) {
+    const ProgramRun r = run({left, left, "-d", resolution});
+    EXPECT_EQ(r.exit_status, 2) << resolution;
+    EXPECT_NE(r.err.find("are smaller than one analysis window of"), std::string::npos) << r.err;
+    EXPECT_LT(r.peak_rss_kib, 100 * 1024) << resolution;
+  }
 }
 
 TEST_F(ProgramTest, ThreadsThatCannotStartLeaveTheWorkToThoseThatDid) {

@@ -15,6 +15,7 @@ struct ParseCase {
   float Highest_Lum = 160.0f;
   int Display_Resolution = 1280;
   float Ratio = 1.0f;
+  std::vector<std::string> warnings = {};  // values not wholly numbers, as the user is told of them
 };
 
 bool parse(const std::vector<std::string>& words, RunParameters& p) {
@@ -29,9 +30,14 @@ TEST_P(ParseCommandLineTest, ReadsOptionsAsAtoiAndAtofWould) {
   const ParseCase& c = GetParam();
   std::vector<std::string> words{"left.bmp", "right.bmp"};
   words.insert(words.end(), c.options.begin(), c.options.end());
+  std::vector<const char*> argv{"QUORVA"};
+  for (const auto& w : words) argv.push_back(w.c_str());
   RunParameters p;
-  ASSERT_EQ(parse(words, p), c.accepted);
+  std::vector<std::string> warnings;
+  ASSERT_EQ(parse_command_line(static_cast<int>(argv.size()), argv.data(), p, nullptr, &warnings),
+            c.accepted);
   if (!c.accepted) return;
+  EXPECT_EQ(warnings, c.warnings);
   EXPECT_EQ(p.bmp1, "left.bmp");
   EXPECT_EQ(p.bmp2, "right.bmp");
   EXPECT_EQ(p.Sampe_rate, c.Sampe_rate);
@@ -42,19 +48,49 @@ TEST_P(ParseCommandLineTest, ReadsOptionsAsAtoiAndAtofWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseCommandLineTest,
-    testing::Values(ParseCase{{}, true},
-                    ParseCase{
-                        {"-s", "3", "-l", "250.5", "-d", "1920", "-r", "0.75"}, true, 3, 250.5f, 1920, 0.75f},
-                    ParseCase{{"-r", "0.5", "-s", "7"}, true, 7, 160.0f, 1280, 0.5f},  // any order
-                    ParseCase{{"-s", "3", "-s", "5"}, true, 5},                        // the later one counts
-                    ParseCase{{"-s", "100"}, true, 100},         // limited later, not here
-                    ParseCase{{"-s", "12abc"}, true, 12},        // the numeric prefix counts
-                    ParseCase{{"-d", "0"}, true, 2, 160.0f, 0},  // 0 is fine for -d, -l, -r
-                    ParseCase{{"-l", "0", "-r", "0"}, true, 2, 0.0f, 1280, 0.0f},
-                    ParseCase{{"-l", "abc"}, true, 2, 0.0f},                          // no prefix reads as 0
-                    ParseCase{{"-S", "5", "-x", "-d", "800"}, true, 2, 160.0f, 800},  // unknown ones skipped
-                    ParseCase{{"-s", "99999999999"}, true, 2147483647},               // held to the int range
-                    ParseCase{{"-l", "3.4e38"}, true, 2, 3.4e38f}));  // the largest floats are fine
+    testing::Values(
+        ParseCase{{}, true},
+        ParseCase{{"-s", "3", "-l", "250.5", "-d", "1920", "-r", "0.75"}, true, 3, 250.5f, 1920, 0.75f},
+        ParseCase{{"-r", "0.5", "-s", "7"}, true, 7, 160.0f, 1280, 0.5f},  // any order
+        ParseCase{{"-s", "3", "-s", "5"}, true, 5},                        // the later one counts
+        ParseCase{{"-s", "100"}, true, 100},                               // limited later, not here
+        // The numeric prefix counts, and the user is told.
+        ParseCase{{"-s", "12abc"},
+                  true,
+                  12,
+                  160.0f,
+                  1280,
+                  1.0f,
+                  {"-s 12abc is not a whole number; it is read as 12"}},
+        ParseCase{
+            {"-s", "2.9"}, true, 2, 160.0f, 1280, 1.0f, {"-s 2.9 is not a whole number; it is read as 2"}},
+        ParseCase{{"-d", "1e4"}, true, 2, 160.0f, 1, 1.0f, {"-d 1e4 is not a whole number; it is read as 1"}},
+        ParseCase{{"-d", "0"}, true, 2, 160.0f, 0},  // 0 is fine for -d, -l, -r
+        ParseCase{{"-l", "0", "-r", "0"}, true, 2, 0.0f, 1280, 0.0f},
+        ParseCase{{"-l", "abc"},
+                  true,
+                  2,
+                  0.0f,
+                  1280,
+                  1.0f,  // no prefix reads as 0
+                  {"-l abc is not a number; it is read as 0"}},
+        ParseCase{{"-r", "1.5x", "-l", "90"},
+                  true,
+                  2,
+                  90.0f,
+                  1280,
+                  1.5f,
+                  {"-r 1.5x is not a number; it is read as 1.5"}},
+        // Unknown single-dash words are skipped, with a plain word after them.
+        ParseCase{{"-S", "5", "-x", "-d", "800"}, true, 2, 160.0f, 800},
+        ParseCase{{"-s", "99999999999"},
+                  true,
+                  2147483647,
+                  160.0f,
+                  1280,
+                  1.0f,  // held to the int range
+                  {"-s 99999999999 lies beyond the int range; it is read as 2147483647"}},
+        ParseCase{{"-l", "3.4e38", "-r", " 0.5"}, true, 2, 3.4e38f, 1280, 0.5f}));  // wholly numbers
 
 struct RefusalCase {
   std::vector<std::string> options;  // after the two file names
@@ -98,7 +134,22 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"--map", ""}, "--map '': a file name is needed"},
         RefusalCase{{"--map", "-"}, "--map -: the picture needs a file name"},
         RefusalCase{{"--mode", "quick"}, "--mode quick: the mode must be fast or exact"},
-        RefusalCase{{"--mode"}, "--mode: the option needs a value"}));
+        RefusalCase{{"--mode"}, "--mode: the option needs a value"},
+        // A misspelt long option, a third name or a name beside --layout would give a verdict the user did
+        // not ask for.
+        RefusalCase{{"--paralax", "compensate"},
+                    "--paralax: there is no such option (QUORVA --help lists them)"},
+        RefusalCase{{"-d", "800", "--jsn", "x.json"},
+                    "--jsn: there is no such option (QUORVA --help lists them)"},
+        RefusalCase{{"--"}, "--: there is no such option (QUORVA --help lists them)"},
+        RefusalCase{{"third.bmp"},
+                    "'third.bmp': one file name too many; QUORVA judges two, 'left.bmp' and 'right.bmp'"},
+        RefusalCase{{"-x", "-s", "3", "third.bmp"},
+                    "'third.bmp': one file name too many; QUORVA judges two, 'left.bmp' and 'right.bmp'"},
+        RefusalCase{
+            {"--layout", "sbs"},
+            "'right.bmp': with --layout both eyes come from one file, 'left.bmp'; no second file name is "
+            "taken"}));
 
 TEST(ParseCommandLine, ReadsTheFindingsOptionsAndPathsAsGiven) {
   RunParameters p;

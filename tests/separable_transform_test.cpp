@@ -160,6 +160,45 @@ INSTANTIATE_TEST_SUITE_P(LevelSizes, SeparableInverseTest,
                          testing::Values(InverseCase{1, 3, 2}, InverseCase{3, 17, 16}, InverseCase{5, 20, 8},
                                          InverseCase{11, 33, 16}, InverseCase{21, 5, 4}));
 
+struct FoldCase {
+  int W;
+  int w;
+  int windows;
+};
+
+class FilterFoldTest : public testing::TestWithParam<FoldCase> {};
+
+// The screening mode reads each level's spectrum through the level's filter instead of storing it: the
+// columns' sums must be those of the level filter's launch followed by the columns' own, bit for bit, in both
+// forms.
+TEST_P(FilterFoldTest, ColumnsThroughTheFilterAreTheFilterLaunchThenTheColumns) {
+  const FoldCase c = GetParam();
+  const int T = 8, blocks = c.windows / T + 1, n = c.w / 2 + 1;
+  const std::size_t spectrum = static_cast<std::size_t>(c.W) * c.W * c.windows * 6;
+  const std::size_t level = static_cast<std::size_t>(c.w) * c.w * c.windows * 6;
+  std::vector<float> pyramid = test::seeded_samples(spectrum + level, c.W + c.w);
+  const std::vector<float> filter = test::seeded_samples(static_cast<std::size_t>(c.W) * c.W, c.w);
+  kernels::LevelFilterArgs f{
+      T, pyramid.data(), static_cast<int>(spectrum), const_cast<float*>(filter.data()), c.W, c.w, c.windows};
+  catalogue::FilterLevels.entry.element_form(blocks, T, &f);
+
+  const std::size_t column_floats = static_cast<std::size_t>(c.w) * n * c.windows * 6;
+  std::vector<float> stored(column_floats, -1.0f), folded_element(column_floats, -2.0f),
+      folded_host(column_floats, -3.0f);
+  SeparableInverseColumnsArgs a{T, pyramid.data() + spectrum, stored.data(), c.w, c.windows, 1};
+  catalogue::SeparableInverseColumns.entry.element_form(blocks, T, &a);
+  SeparableInverseColumnsArgs folded{T, pyramid.data(), nullptr,       c.w, c.windows,
+                                     1, nullptr,        filter.data(), c.W};
+  both_forms(catalogue::SeparableInverseColumns, blocks, T, folded,
+             &SeparableInverseColumnsArgs::cuda_columns, folded_element.data(), folded_host.data());
+  EXPECT_TRUE(test::same_floats(folded_element, stored));
+  EXPECT_TRUE(test::same_floats(folded_host, stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FilterFoldTest,
+                         testing::Values(FoldCase{3, 1, 5}, FoldCase{9, 5, 17}, FoldCase{21, 11, 9},
+                                         FoldCase{43, 21, 20}, FoldCase{44, 21, 3}));
+
 TEST(SeparableTransforms, AxisTwiddlesAreTheExactTransformsTwiddles) {
   for (int W : {3, 21, 43}) {
     for (int k = 0; k < W; ++k) {

@@ -147,6 +147,7 @@ TEST_F(MpoFileTest, RefusesFilesThatAreNotWhatTheIndexSays) {
     const std::string path = write_mpo(c.name, c.bytes);
     EXPECT_FALSE(read(path, c.layout)) << c.name;
     EXPECT_EQ(error_.rfind("cannot read image '" + path + "': " + c.reason, 0), 0u) << error_;
+    EXPECT_EQ(error_.find("memory."), std::string::npos) << "a file the user never gave: " << error_;
   }
 }
 

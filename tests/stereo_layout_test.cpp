@@ -75,6 +75,8 @@ TEST(SplitStereoFrame, RefusesSizesThatDoNotSplitEvenly) {
             "its width of 5 pixels does not split evenly into two eyes side by side");
   EXPECT_EQ(split_stereo_frame(numbered_frame(4, 3), StereoLayout::kOverUnderHalf).error,
             "its height of 3 pixels does not split evenly into two eyes over-under");
+  EXPECT_EQ(split_stereo_frame(numbered_frame(1, 2), StereoLayout::kSideBySide).error,
+            "its width of 1 pixel does not split evenly into two eyes side by side");
   const EyePair eyes = split_stereo_frame(numbered_frame(4, 3), StereoLayout::kSideBySide);
   EXPECT_EQ(eyes.error, "");
   EXPECT_EQ(eyes.first.height, 3);

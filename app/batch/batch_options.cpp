@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "viewing_geometry.h"
 
@@ -31,7 +32,8 @@ const FlagOption kFlagOptions[] = {{"--csv", &BatchOptions::csv},
 
 // Sets the option named by `argument`, taking its value from argv[i + 1] when it has one. False with
 // `error` set when the argument is no option of a batch run or its value is missing or invalid.
-bool read_option(int argc, const char* const* argv, int& i, BatchOptions& options, std::string& error) {
+bool read_option(int argc, const char* const* argv, int& i, BatchOptions& options, std::string& error,
+                 std::vector<std::string>* warnings) {
   const std::string argument = argv[i];
   for (const FlagOption& flag : kFlagOptions) {
     if (argument == flag.name) return options.*flag.field = true;
@@ -48,7 +50,8 @@ bool read_option(int argc, const char* const* argv, int& i, BatchOptions& option
     return false;
   }
   const char* value = argv[++i];
-  if (condition && !set_viewing_condition(argument[1], value, options.conditions, &error)) return false;
+  if (condition && !set_viewing_condition(argument[1], value, options.conditions, &error, warnings))
+    return false;
   for (const TextOption& text : kTextOptions) {
     if (argument == text.name) options.*text.field = value;
   }
@@ -67,9 +70,10 @@ bool is_batch_command_line(int argc, const char* const* argv) {
   return false;
 }
 
-bool parse_batch_command_line(int argc, const char* const* argv, BatchOptions& options, std::string& error) {
+bool parse_batch_command_line(int argc, const char* const* argv, BatchOptions& options, std::string& error,
+                              std::vector<std::string>* warnings) {
   for (int i = 1; i < argc; ++i) {
-    if (!read_option(argc, argv, i, options, error)) return false;
+    if (!read_option(argc, argv, i, options, error, warnings)) return false;
   }
   if (!window_fits_in_int(options.conditions.Display_Resolution, options.conditions.Ratio)) {
     error = "the viewing conditions give a window too large to handle";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "run_parameters.h"
 #include "stereo_layout.h"
@@ -28,8 +29,10 @@ struct BatchOptions {
 // Whether the command line asks for a batch run (any of --batch, --left, --right, --stereo).
 bool is_batch_command_line(int argc, const char* const* argv);
 
-// Reads a batch command line. False with `error` saying what is wrong when it cannot be run.
-bool parse_batch_command_line(int argc, const char* const* argv, BatchOptions& options, std::string& error);
+// Reads a batch command line. False with `error` saying what is wrong when it cannot be run. A viewing
+// condition that is not wholly a number is read as for one pair, with a sentence in `warnings`.
+bool parse_batch_command_line(int argc, const char* const* argv, BatchOptions& options, std::string& error,
+                              std::vector<std::string>* warnings = nullptr);
 
 // The batch forms, printed on standard error after a usage error.
 void print_batch_usage();

@@ -73,7 +73,10 @@ int run_batch(int argc, const char* const* argv) {
   catch_stop_requests();
   BatchOptions options;
   std::string error;
-  if (!parse_batch_command_line(argc, argv, options, error)) {
+  std::vector<std::string> warnings;
+  const bool parsed = parse_batch_command_line(argc, argv, options, error, &warnings);
+  print_warnings(warnings);
+  if (!parsed) {
     fail(error, kExitUsage);
     print_batch_usage();
     return kExitUsage;

@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "pair_judge.h"
 #include "stereo_input.h"
 
 namespace quorva {
@@ -35,7 +36,11 @@ LoadedPair PairReader::read(const PairJob& job) try {
   if (job.video) {
     read_frames(job, pair);
   } else {
-    read_eye_images(job.left, job.right, job.layout, job.swap, pair.left, pair.right, pair.error);
+    // Refused from the headers when the pair cannot be judged, before any pixel is decoded.
+    const EyeSizeCheck admit = [&job](std::int64_t width, std::int64_t height, std::uint64_t reading) {
+      return admit_pair(width, height, job.conditions, reading).message;
+    };
+    read_eye_images(job.left, job.right, job.layout, job.swap, pair.left, pair.right, pair.error, admit);
   }
   return pair;
 } catch (const std::bad_alloc&) {

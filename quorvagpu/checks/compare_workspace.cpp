@@ -156,6 +156,7 @@ void release_workspace(device::Backend& backend, CompareWorkspace& ws) {
     release(backend, ws.dev_averagelum[i]);
   }
   for (int k = ws.startlevel; k < ws.endlevel; ++k) release(backend, ws.dev_freq_filter[k]);
+  release_plan(backend, ws.plan);
 }
 
 }  // namespace quorva

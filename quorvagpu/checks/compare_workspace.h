@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/filter_bank.h"
+#include "checks/transform_plan.h"
 #include "device/backend.h"
 #include "quorvagpu/transform_mode.h"
 
@@ -37,7 +38,8 @@ struct CompareWorkspace {
   float* dev_averagelum[2] = {};
   float* dev_freq_filter[kMaxLevels] = {};
   LevelInfo level_table[kMaxLevels] = {};
-  std::FILE* messages = stdout;                         // where the lines of messages.h go; nullptr: nowhere
+  TransformPlan plan;            // the transforms' twiddles, made when the contour check first runs in a mode
+  std::FILE* messages = stdout;  // where the lines of messages.h go; nullptr: nowhere
   TransformMode transform_mode = TransformMode::exact;  // how the contour check computes its transforms
 
   int windows() const { return x_threads * y_threads; }

@@ -30,10 +30,12 @@ class OffsetPass {
     if (ws_.transform_mode == TransformMode::fast)
       return record(fast_forward_transform(backend_, ws_, g, rgb_start, shape_));
     std::vector<kernels::ForwardTransformArgs> launches;
+    const std::size_t cells = static_cast<std::size_t>(ws_.windowsize) * ws_.windowsize;
     for (int u : frequencies_) {
       for (int v : frequencies_) {
         launches.push_back({u, v, shape_.block_size, ws_.dev_rgb[g], ws_.dev_rgbpyr[g], rgb_start,
-                            ws_.windowsize, ws_.x_threads, ws_.y_threads, ws_.clos, ws_.rows});
+                            ws_.windowsize, ws_.x_threads, ws_.y_threads, ws_.clos, ws_.rows,
+                            ws_.plan.forward + launches.size() * cells});
       }
     }
     record(launch_many(backend_, catalogue::FourierLevel0, shape_.blocks, shape_.block_size, launches));
@@ -43,15 +45,16 @@ class OffsetPass {
     const LevelInfo& level = ws_.level_table[k];
     const int w = level.level_windowsize;
     for (int g = 0; g < 2; ++g) {
-      per_window(catalogue::FilterLevels, {shape_.block_size, ws_.dev_rgbpyr[g], level.level_offset,
-                                           ws_.dev_freq_filter[k], ws_.windowsize, w, ws_.windows()});
       if (ws_.transform_mode == TransformMode::fast) {
         record(fast_inverse_transform(backend_, ws_, g, k, shape_));
         continue;
       }
-      per_window(catalogue::InverseLevels,
-                 {shape_.block_size, ws_.windowsize, ws_.dev_pyr[g] + level.level_offset,
-                  ws_.dev_rgbpyr[g] + level.level_offset, w, ws_.x_threads, ws_.y_threads});
+      per_window(catalogue::FilterLevels, {shape_.block_size, ws_.dev_rgbpyr[g], level.level_offset,
+                                           ws_.dev_freq_filter[k], ws_.windowsize, w, ws_.windows()});
+      per_window(
+          catalogue::InverseLevels,
+          {shape_.block_size, ws_.windowsize, ws_.dev_pyr[g] + level.level_offset,
+           ws_.dev_rgbpyr[g] + level.level_offset, w, ws_.x_threads, ws_.y_threads, ws_.plan.inverse[k]});
     }
     const int band_pixels = ws_.windows() * w * w;
     for (int g = 0; g < 2; ++g) {
@@ -89,6 +92,13 @@ class OffsetPass {
   std::vector<int> frequencies_;
   bool all_launched_ = true;
 };
+
+PlanGeometry plan_geometry(const CompareWorkspace& ws) {
+  PlanGeometry g{ws.windowsize, used_frequencies(ws), std::vector<int>(ws.endlevel, 0)};
+  for (int k = ws.startlevel; k < ws.endlevel; ++k)
+    g.level_windowsize[k] = ws.level_table[k].level_windowsize;
+  return g;
+}
 
 }  // namespace
 
@@ -128,6 +138,10 @@ bool visit_contour_offsets(device::Backend& backend, CompareWorkspace& ws, float
                            const OffsetVisitor& visit) {
   const int windows = ws.windows();
   if (windows <= 0) return true;
+  if (!prepare_plan(backend, ws.plan, ws.transform_mode, plan_geometry(ws))) {
+    say(ws.messages, "cudaMalloc error, please configure your cuda device!\n");
+    return false;
+  }
   // The pyramids are not cleared between offsets: every float a stage reads was written earlier in the same
   // offset, and clearing them cost as much as the transforms.
   OffsetPass pass(backend, ws, threads_per_block);

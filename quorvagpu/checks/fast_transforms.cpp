@@ -23,10 +23,10 @@ bool fast_forward_transform(device::Backend& backend, const CompareWorkspace& ws
   const int half = used_half(ws);
   return launch(backend, catalogue::SeparableForwardRows, shape.blocks, shape.block_size,
                 {shape.block_size, ws.dev_rgb[g], scratch_plane(ws), rgb_start, ws.windowsize, half,
-                 ws.x_threads, ws.y_threads, ws.clos, ws.rows}) &&
+                 ws.x_threads, ws.y_threads, ws.clos, ws.rows, ws.plan.forward_axis}) &&
          launch(backend, catalogue::SeparableForwardColumns, shape.blocks, shape.block_size,
                 {shape.block_size, scratch_plane(ws), ws.dev_rgbpyr[g], ws.windowsize, half, ws.x_threads,
-                 ws.y_threads});
+                 ws.y_threads, ws.plan.forward_axis});
 }
 
 bool fast_inverse_transform(device::Backend& backend, const CompareWorkspace& ws, int g, int k,
@@ -34,11 +34,11 @@ bool fast_inverse_transform(device::Backend& backend, const CompareWorkspace& ws
   const LevelInfo& level = ws.level_table[k];
   const int w = level.level_windowsize;
   return launch(backend, catalogue::SeparableInverseColumns, shape.blocks, shape.block_size,
-                {shape.block_size, ws.dev_rgbpyr[g] + level.level_offset, scratch_plane(ws), w, ws.x_threads,
-                 ws.y_threads}) &&
+                {shape.block_size, ws.dev_rgbpyr[g], scratch_plane(ws), w, ws.x_threads, ws.y_threads,
+                 ws.plan.inverse_axis[k], ws.dev_freq_filter[k], ws.windowsize}) &&
          launch(backend, catalogue::SeparableInverseRows, shape.blocks, shape.block_size,
                 {shape.block_size, ws.windowsize, ws.dev_pyr[g] + level.level_offset, scratch_plane(ws), w,
-                 ws.x_threads, ws.y_threads});
+                 ws.x_threads, ws.y_threads, ws.plan.inverse_axis[k]});
 }
 
 }  // namespace quorva

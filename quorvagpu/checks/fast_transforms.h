@@ -13,7 +13,8 @@ namespace quorva {
 bool fast_forward_transform(device::Backend& backend, const CompareWorkspace& ws, int g, int rgb_start,
                             LaunchShape shape);
 
-// The band images of level k of image g from its filtered level spectra. False when a launch failed.
+// The band images of level k of image g from its window spectra, the level's filter applied as they are read
+// (the level spectra are never stored). False when a launch failed.
 bool fast_inverse_transform(device::Backend& backend, const CompareWorkspace& ws, int g, int k,
                             LaunchShape shape);
 

@@ -1,6 +1,6 @@
 #include "checks/kernel_catalogue.h"
 
-#include "device/host_launch_loop.h"
+#include "device/host_loop.h"
 
 namespace quorva::catalogue {
 

@@ -4,6 +4,27 @@
 #include "checks/messages.h"
 
 namespace quorva {
+namespace {
+
+// The running sums' column plane lies in the first eye's pyramid, which holds nothing before the contour
+// check; it is always large enough for images a window fits, and checked all the same.
+double* column_sums_plane(const CompareWorkspace& ws) { return reinterpret_cast<double*>(ws.dev_pyr[0]); }
+
+bool running_sums_fit(const CompareWorkspace& ws) {
+  return ws.pyr_length * sizeof(float) >= static_cast<std::size_t>(ws.clos) * ws.rows * sizeof(double);
+}
+
+// The screening mode's window test: the columns' running sums, then the rows'.
+bool running_window_sums(device::Backend& backend, CompareWorkspace& ws, float threshold, int T,
+                         float* dev_sums) {
+  return launch(backend, catalogue::ColumnBoxSums, device::blocks_for(ws.clos, T), T,
+                {T, ws.dev_lab[0], ws.dev_lab[1], column_sums_plane(ws), ws.windowsize, ws.clos, ws.rows}) &&
+         launch(
+             backend, catalogue::WindowBoxSums, device::blocks_for(ws.rows, T), T,
+             {T, column_sums_plane(ws), ws.dev_result, ws.windowsize, threshold, ws.clos, ws.rows, dev_sums});
+}
+
+}  // namespace
 
 int lumcolor_check(device::Backend& backend, CompareWorkspace& ws, const float* image0, const float* image1,
                    float threshold, int threads_per_block, float* dev_sums) {
@@ -24,9 +45,11 @@ int lumcolor_check(device::Backend& backend, CompareWorkspace& ws, const float* 
     launched = launched && launch(backend, catalogue::XYZ2LAB, blocks, T,
                                   {T, ws.dev_lab[g], ws.dev_lab[g], ws.clos, ws.rows});
   }
-  launched = launched && launch(backend, catalogue::CompareLumColor, blocks, T,
-                                {T, ws.dev_lab[0], ws.dev_lab[1], ws.dev_result, ws.windowsize, threshold,
-                                 ws.clos, ws.rows, dev_sums});
+  launched = launched && (ws.transform_mode == TransformMode::fast && running_sums_fit(ws)
+                              ? running_window_sums(backend, ws, threshold, T, dev_sums)
+                              : launch(backend, catalogue::CompareLumColor, blocks, T,
+                                       {T, ws.dev_lab[0], ws.dev_lab[1], ws.dev_result, ws.windowsize,
+                                        threshold, ws.clos, ws.rows, dev_sums}));
   if (!launched) return -1;
   if (!backend.memcpy_to_host(ws.host_result.data(), ws.dev_result,
                               static_cast<std::size_t>(ws.clos) * ws.rows * sizeof(float))) {

@@ -9,7 +9,8 @@ namespace quorva {
 // to CIELAB and flags every window position whose mean colour difference exceeds `threshold`. Returns the
 // number of flagged positions, leaving out the last row and column of positions, or −1 when a copy or a
 // launch failed. With `dev_sums` (clos · rows floats on the device), every position's window sum is left
-// there too.
+// there too. In the screening mode (ws.transform_mode fast) the window sums are running sums in double
+// precision: the same flags up to the rounding of sums that lie on the threshold.
 int lumcolor_check(device::Backend& backend, CompareWorkspace& ws, const float* image0, const float* image1,
                    float threshold, int threads_per_block, float* dev_sums = nullptr);
 

@@ -3,8 +3,6 @@
 // checking helper, which names the call and the runtime's error on standard error.
 #pragma once
 
-#include <map>
-#include <tuple>
 #include <vector>
 
 #include "cuda/cuda_api.h"
@@ -17,7 +15,6 @@ class CudaBackend final : public device::Backend {
   // Reads the devices once. Without a driver or a GPU the runtime reports an error: there are then no
   // devices, and nothing is printed.
   explicit CudaBackend(CudaApi& api);
-  ~CudaBackend() override;
   CudaBackend(const CudaBackend&) = delete;
   CudaBackend& operator=(const CudaBackend&) = delete;
 
@@ -41,16 +38,10 @@ class CudaBackend final : public device::Backend {
 
   // True when `error` is 0; otherwise says on standard error which call failed on which device, and why.
   bool check(int error, const char* call, const char* subject = nullptr);
-  // The device copy of the twiddle table a launch of `kernel` reads (null for the kernels that read none),
-  // uploaded on first use.
-  bool twiddles_for(const device::KernelEntry& kernel, const void* args, const void*& table);
-  void release_twiddles();
 
   CudaApi& api_;
   std::vector<Device> devices_;
   int current_ = 0;
-  // Uploaded twiddle tables on the current device, by kernel, window size and (forward) frequency column.
-  std::map<std::tuple<int, int, int>, void*> twiddles_;
 };
 
 }  // namespace quorva::cuda

@@ -4,52 +4,84 @@
 namespace quorva::cuda {
 namespace {
 
-using kernels::ForwardTransformArgs;
-using kernels::InverseTransformArgs;
 using kernels::Twiddle;
 
-// Twiddles of the forward transform of windows of W, for the launch's frequency column u: entry
-// (v·W + c)·W + r.
-struct UploadedForwardTwiddles {
-  const ForwardTransformArgs& a;
+// Twiddles from the table a launch brings from the workspace's plan, by the positions the element form asks
+// them for: the host computed them, so the device's sums take the host's bits.
+struct ForwardTable {
   const Twiddle* table;
-  __device__ Twiddle operator()(int c, int r) const {
-    const int W = a.windowsize;
-    return table[(a.v * W + c) * W + r];
-  }
+  int W;
+  __device__ Twiddle operator()(int c, int r) const { return table[c * W + r]; }
 };
 
-// Twiddles of the inverse transform of band windows of w: entry ((p·w + q)·w + s)·w + t.
-struct UploadedInverseTwiddles {
-  int w;
+struct InverseTable {
   const Twiddle* table;
+  int w;
   __device__ Twiddle operator()(int p, int q, int s, int t) const {
     return table[((p * w + q) * w + s) * w + t];
   }
 };
 
-// The element of a kernel whose twiddles come from an uploaded table; false for every other kernel, whose
-// body then runs as it stands.
+struct AxisTable {
+  const Twiddle* table;
+  int size;
+  __device__ Twiddle operator()(int k, int n) const { return table[k * size + n]; }
+};
+
+// The element of a kernel whose twiddles come from its launch's table; false for every other kernel (and a
+// launch without a table), whose body then runs as it stands.
 template <class Args>
-__device__ bool run_with_uploaded_twiddles(const Args&, const Twiddle*) {
+__device__ bool run_with_table(const Args&) {
   return false;
 }
 
-__device__ bool run_with_uploaded_twiddles(const ForwardTransformArgs& a, const Twiddle* table) {
-  kernels::forward_element(blockIdx.x, threadIdx.x, a, UploadedForwardTwiddles{a, table});
+__device__ bool run_with_table(const kernels::ForwardTransformArgs& a) {
+  if (a.twiddles == nullptr) return false;
+  kernels::forward_element(blockIdx.x, threadIdx.x, a, ForwardTable{a.twiddles, a.windowsize});
   return true;
 }
 
-__device__ bool run_with_uploaded_twiddles(const InverseTransformArgs& a, const Twiddle* table) {
-  kernels::inverse_element(blockIdx.x, threadIdx.x, a, UploadedInverseTwiddles{a.windowsize, table});
+__device__ bool run_with_table(const kernels::InverseTransformArgs& a) {
+  if (a.twiddles == nullptr) return false;
+  kernels::inverse_element(blockIdx.x, threadIdx.x, a, InverseTable{a.twiddles, a.windowsize});
   return true;
+}
+
+// The separable passes: the window's element, when it exists, with its axis twiddles from the table.
+template <class Args, class Window>
+__device__ bool run_separable_with_table(const Args& a, const Window& window) {
+  if (a.twiddles == nullptr) return false;
+  const int i = kernels::element_index(a.threads, blockIdx.x, threadIdx.x);
+  if (kernels::separable_window_exists(i, a.windowsize, a.xthreads, a.ythreads))
+    window(i, AxisTable{a.twiddles, a.windowsize});
+  return true;
+}
+
+__device__ bool run_with_table(const kernels::SeparableForwardRowsArgs& a) {
+  return run_separable_with_table(a,
+                                  [&](int i, const AxisTable& t) { kernels::forward_rows_window(i, a, t); });
+}
+
+__device__ bool run_with_table(const kernels::SeparableForwardColumnsArgs& a) {
+  return run_separable_with_table(
+      a, [&](int i, const AxisTable& t) { kernels::forward_columns_window(i, a, t); });
+}
+
+__device__ bool run_with_table(const kernels::SeparableInverseColumnsArgs& a) {
+  return run_separable_with_table(
+      a, [&](int i, const AxisTable& t) { kernels::inverse_columns_window(i, a, t); });
+}
+
+__device__ bool run_with_table(const kernels::SeparableInverseRowsArgs& a) {
+  return run_separable_with_table(a,
+                                  [&](int i, const AxisTable& t) { kernels::inverse_rows_window(i, a, t); });
 }
 
 }  // namespace
 
-#define QUORVA_CUDA_WRAPPER(handle, body, Args, stage)                                       \
-  __global__ void body(kernels::Args a, const Twiddle* twiddles) {                           \
-    if (!run_with_uploaded_twiddles(a, twiddles)) kernels::body(blockIdx.x, threadIdx.x, a); \
+#define QUORVA_CUDA_WRAPPER(handle, body, Args, stage)                 \
+  __global__ void body(kernels::Args a) {                              \
+    if (!run_with_table(a)) kernels::body(blockIdx.x, threadIdx.x, a); \
   }
 QUORVA_KERNEL_LIST(QUORVA_CUDA_WRAPPER)
 #undef QUORVA_CUDA_WRAPPER

@@ -1,7 +1,7 @@
 // The cuda backend's kernels: a __global__ wrapper around each body of the kernel list, named as the kernel
-// table names it, and taking (Args, const kernels::Twiddle* twiddles). The two transforms read their
-// twiddles from a table the host computed and uploaded, so that their bits are the host's; the other
-// kernels are given a null table.
+// table names it and taking its argument struct. The transforms read their twiddles from the table their
+// arguments bring from the workspace's plan, computed and uploaded by the host, so that their bits are the
+// host's.
 #pragma once
 
 namespace quorva::cuda {

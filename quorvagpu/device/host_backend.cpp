@@ -5,9 +5,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "device/host_fast_forms.h"
+#include "device/host_form.h"
+#include "device/runtime.h"
 #include "device/thread_pool.h"
 
 namespace quorva::device {
@@ -15,6 +17,11 @@ namespace {
 
 // Whole cache lines, so that vector loops over a buffer never share a line with another buffer.
 constexpr std::size_t kAlignment = 64;
+
+std::unique_ptr<Backend> make_host_backend() { return std::make_unique<HostBackend>(); }
+
+// The host is the last device of every list.
+const BackendRegistration host_registration(1, make_host_backend);
 
 }  // namespace
 

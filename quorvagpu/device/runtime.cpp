@@ -1,11 +1,21 @@
 #include "device/runtime.h"
 
-#include "device/host_backend.h"
-#if QUORVA_WITH_CUDA
-#include "cuda/cuda_backend.h"
-#endif
+#include <algorithm>
 
 namespace quorva::device {
+namespace {
+
+const BackendRegistration*& first_registration() {
+  static const BackendRegistration* first = nullptr;
+  return first;
+}
+
+}  // namespace
+
+BackendRegistration::BackendRegistration(int rank, Make make) noexcept
+    : rank_(rank), make_(make), next_(first_registration()) {
+  first_registration() = this;
+}
 
 Runtime::Runtime(std::vector<std::unique_ptr<Backend>> backends)
     : backends_(std::move(backends)), current_(backends_.back().get()) {}
@@ -44,11 +54,15 @@ void Runtime::set_device(int device) {
 
 Runtime& runtime() {
   static Runtime instance = [] {
+    std::vector<const BackendRegistration*> registered;
+    for (const BackendRegistration* r = first_registration(); r != nullptr; r = r->next_)
+      registered.push_back(r);
+    std::stable_sort(
+        registered.begin(), registered.end(),
+        [](const BackendRegistration* a, const BackendRegistration* b) { return a->rank_ < b->rank_; });
     std::vector<std::unique_ptr<Backend>> backends;
-#if QUORVA_WITH_CUDA
-    backends.push_back(std::make_unique<cuda::CudaBackend>(cuda::cuda_runtime_api()));
-#endif
-    backends.push_back(std::make_unique<HostBackend>());
+    backends.reserve(registered.size());
+    for (const BackendRegistration* r : registered) backends.push_back(r->make_());
     return Runtime(std::move(backends));
   }();
   return instance;

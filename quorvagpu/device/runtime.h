@@ -43,7 +43,25 @@ class Runtime final : public Backend {
   Backend* current_;
 };
 
-// The runtime the library's exports use.
+// A backend's entry in the list the library's runtime is made from: each backend registers itself, as a
+// static object of its own file, so the runtime names none of them. Registering allocates nothing and cannot
+// fail.
+class BackendRegistration {
+ public:
+  using Make = std::unique_ptr<Backend> (*)();
+  // Backends of lower rank come first in the device list: GPUs 0, the host 1.
+  BackendRegistration(int rank, Make make) noexcept;
+  BackendRegistration(const BackendRegistration&) = delete;
+  BackendRegistration& operator=(const BackendRegistration&) = delete;
+
+ private:
+  friend Runtime& runtime();
+  int rank_;
+  Make make_;
+  const BackendRegistration* next_;
+};
+
+// The runtime the library's exports use: every registered backend, by rank.
 Runtime& runtime();
 
 }  // namespace quorva::device

@@ -1,10 +1,9 @@
-#include "host_forms/adaptation_luminance_form.h"
-
+// Host form of the adaptation luminance: sixteen windows sum their green samples side by side in the lanes
+// of a vector, each lane adding its window's samples in the element form's order, so that every window
+// gets the element form's sum and luminance.
 #include <algorithm>
-#include <cstdint>
 
-#include "device/host_launch_loop.h"
-#include "host_forms/thread_scratch.h"
+#include "host_forms/form_registration.h"
 #include "host_forms/vector_lanes.h"
 #include "kernels/adaptation_luminance_kernel.h"
 
@@ -38,36 +37,30 @@ QUORVA_LANE_CLONES void sum_greens(const float* greens, int samples, float sums[
   store_lanes(sums, acc);
 }
 
+// kLanes windows a chunk, their greens gathered into the thread's scratch.
+struct AdaptationLuminanceForm {
+  int piece() const { return kLanes; }
+  explicit AdaptationLuminanceForm(const AdaptationLuminanceArgs& args) : a(args) {}
+  long long elements() const {
+    if (a.windowsize <= 0 || a.xthreads <= 0) return -1;
+    return static_cast<long long>(a.xthreads) * std::max(a.ythreads, 0);
+  }
+  std::size_t scratch_bytes() const { return device::scratch_bytes_for<float>(samples() * kLanes); }
+  void operator()(int first, int end, device::Scratch& scratch) const {
+    float* const greens = scratch.take<float>(samples() * kLanes);
+    gather_greens(a, first, end, greens);
+    float sums[kLanes];
+    sum_greens(greens, static_cast<int>(samples()), sums);
+    const float area = static_cast<float>(samples());
+    for (int i = first; i < end; ++i)
+      a.cuda_averagelum[i] = kernels::adaptation_luminance(sums[i - first] / area, a.DisplayHighestLum);
+  }
+  std::size_t samples() const { return static_cast<std::size_t>(a.windowsize) * a.windowsize; }
+  const AdaptationLuminanceArgs& a;
+};
+
 }  // namespace
 
-void run_adaptation_luminance(int blocks, int block_size, const void* args) {
-  const auto& a = *static_cast<const AdaptationLuminanceArgs*>(args);
-  if (a.threads != block_size || a.windowsize <= 0 || a.xthreads <= 0) {
-    device::run_each_index_on_host<AdaptationLuminanceArgs, kernels::AverWindowLum_PerIT_cuda_kernel>(
-        blocks, block_size, &a);
-    return;
-  }
-  const std::int64_t covered = static_cast<std::int64_t>(blocks) * block_size;
-  const std::int64_t grid = static_cast<std::int64_t>(a.xthreads) * std::max(a.ythreads, 0);
-  const int windows = static_cast<int>(std::min(covered, grid));
-  const int groups = (windows + kLanes - 1) / kLanes;
-  const int samples = a.windowsize * a.windowsize;
-  const float area = static_cast<float>(samples);
-  ThreadScratch scratch(static_cast<std::size_t>(samples) * kLanes);
-#pragma omp parallel num_threads(scratch.threads())
-  {
-    float* const greens = scratch.of_this_thread();
-#pragma omp for schedule(dynamic, 1)
-    for (int g = 0; g < groups; ++g) {
-      gather_greens(a, g * kLanes, windows, greens);
-      float sums[kLanes];
-      sum_greens(greens, samples, sums);
-      for (int lane = 0; lane < kLanes && g * kLanes + lane < windows; ++lane) {
-        a.cuda_averagelum[g * kLanes + lane] =
-            kernels::adaptation_luminance(sums[lane] / area, a.DisplayHighestLum);
-      }
-    }
-  }
-}
+QUORVA_HOST_FORM(AdaptationLuminance, AdaptationLuminanceForm);
 
 }  // namespace quorva::host_forms

@@ -1,9 +1,9 @@
-#include "host_forms/census_transform_form.h"
-
+// The host form of the census transform: the element form's signatures, the pixels away from the left and
+// right edges worked on side by side in vector lanes, each lane one pixel.
 #include <algorithm>
 #include <cstdint>
 
-#include "host_forms/element_range.h"
+#include "host_forms/form_registration.h"
 #include "host_forms/matcher_lanes.h"
 #include "kernels/census_kernels.h"
 
@@ -57,12 +57,10 @@ QUORVA_MATCHER_CLONES void census_pixels(const CensusTransformArgs& a, int first
   }
 }
 
+long long image_pixels(const CensusTransformArgs& a) { return static_cast<long long>(a.width) * a.height; }
+
 }  // namespace
 
-void run_census_transform(int blocks, int block_size, const void* args) {
-  const auto& a = *static_cast<const CensusTransformArgs*>(args);
-  run_element_range<CensusTransformArgs, kernels::CensusTransform_kernel>(
-      blocks, block_size, a, a.width * a.height, [&a](int first, int end) { census_pixels(a, first, end); });
-}
+QUORVA_HOST_FORM(CensusTransform, IndependentElements<CensusTransformArgs, image_pixels, census_pixels>);
 
 }  // namespace quorva::host_forms

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host_forms/element_range.h"
+#include "host_forms/form_registration.h"
 #include "host_forms/vector_lanes.h"
 #include "kernels/band_lab_kernel.h"
 #include "kernels/colour_conversion_kernels.h"
@@ -106,24 +106,17 @@ const std::array<float, 256>& srgb_table() {
   return table;
 }
 
-void run_rgb_to_xyz(int blocks, int block_size, const void* args) {
-  const auto& a = *static_cast<const ColourConversionArgs*>(args);
-  run_element_range<ColourConversionArgs, kernels::RGB2XYZ_cuda_kernel>(
-      blocks, block_size, a, a.xsamples * a.ysamples,
-      [&](int first, int end) { rgb_to_xyz_chunk(a, first, end); });
-}
+namespace {
 
-void run_xyz_to_lab(int blocks, int block_size, const void* args) {
-  const auto& a = *static_cast<const ColourConversionArgs*>(args);
-  run_element_range<ColourConversionArgs, kernels::XYZ2LAB_cuda_kernel>(
-      blocks, block_size, a, a.xsamples * a.ysamples,
-      [&](int first, int end) { xyz_to_lab_chunk(a, first, end); });
+long long image_pixels(const ColourConversionArgs& a) {
+  return static_cast<long long>(a.xsamples) * a.ysamples;
 }
+long long band_pixels(const BandLabArgs& a) { return a.totalthreads; }
 
-void run_band_lab(int blocks, int block_size, const void* args) {
-  const auto& a = *static_cast<const BandLabArgs*>(args);
-  run_element_range<BandLabArgs, kernels::rgb2lab_cuda_kernel>(
-      blocks, block_size, a, a.totalthreads, [&](int first, int end) { band_lab_chunk(a, first, end); });
-}
+}  // namespace
+
+QUORVA_HOST_FORM(RGB2XYZ, IndependentElements<ColourConversionArgs, image_pixels, rgb_to_xyz_chunk>);
+QUORVA_HOST_FORM(XYZ2LAB, IndependentElements<ColourConversionArgs, image_pixels, xyz_to_lab_chunk>);
+QUORVA_HOST_FORM(BandLab, IndependentElements<BandLabArgs, band_pixels, band_lab_chunk>);
 
 }  // namespace quorva::host_forms

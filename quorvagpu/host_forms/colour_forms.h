@@ -6,10 +6,6 @@
 
 namespace quorva::host_forms {
 
-void run_rgb_to_xyz(int blocks, int block_size, const void* args);
-void run_xyz_to_lab(int blocks, int block_size, const void* args);
-void run_band_lab(int blocks, int block_size, const void* args);
-
 // The linear light of every whole channel value 0–255, made by the element form's function.
 const std::array<float, 256>& srgb_table();
 

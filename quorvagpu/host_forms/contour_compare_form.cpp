@@ -1,11 +1,11 @@
-#include "host_forms/contour_compare_form.h"
-
-#include <algorithm>
-#include <cstdint>
+// Host form of the per-level contour comparison. Each window's band pixels are copied into planes, their
+// linear greens computed once (the element form computes each up to eight times), and every pair of a
+// direction is judged in vector lanes. A pair adds −1, 0 or +1 to its window's balance; the partial sums
+// are whole numbers far below 2²⁴, which a float holds exactly whatever the order of the additions, so the
+// flags are the element form's, bit for bit.
 #include <vector>
 
-#include "device/host_launch_loop.h"
-#include "host_forms/thread_scratch.h"
+#include "host_forms/form_registration.h"
 #include "host_forms/vector_lanes.h"
 #include "kernels/contour_compare_kernel.h"
 
@@ -88,29 +88,24 @@ QUORVA_PIXEL_CLONES int window_balance(const EyePlanes& e0, const EyePlanes& e1,
   return balance;
 }
 
-}  // namespace
-
-void run_contour_compare(int blocks, int block_size, const void* args) {
-  const auto& a = *static_cast<const ContourCompareArgs*>(args);
-  if (a.threads != block_size || a.windowsize <= 0) {
-    device::run_each_index_on_host<ContourCompareArgs, kernels::lab_compare_perlevel_cuda_kernel>(
-        blocks, block_size, &a);
-    return;
+// A few windows a chunk; the neighbour table is made once per launch.
+struct ContourCompareForm {
+  int piece() const { return 4; }
+  explicit ContourCompareForm(const ContourCompareArgs& args)
+      : a(args),
+        n(a.windowsize * a.windowsize),
+        neighbours(a.windowsize > 0 ? neighbour_table(a.windowsize) : std::vector<int>{}) {}
+  long long elements() const { return a.windowsize <= 0 ? -1 : a.totalthreads; }
+  // Two eyes' planes and the band greens.
+  std::size_t scratch_bytes() const {
+    return device::scratch_bytes_for<float>(9 * static_cast<std::size_t>(n));
   }
-  const std::int64_t covered = static_cast<std::int64_t>(blocks) * block_size;
-  const int windows =
-      static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(covered, a.totalthreads)));
-  const int w = a.windowsize;
-  const int n = w * w;
-  const std::vector<int> neighbours = neighbour_table(w);
-  ThreadScratch scratch(9 * static_cast<std::size_t>(n));  // two eyes' planes and the band greens
-#pragma omp parallel num_threads(scratch.threads())
-  {
-    float* const floats = scratch.of_this_thread();
+  void operator()(int first, int end, device::Scratch& scratch) const {
+    float* const floats = scratch.take<float>(9 * static_cast<std::size_t>(n));
     EyePlanes e0(floats, n), e1(floats + 4 * n, n);
     float* const band_green = floats + 8 * n;
-#pragma omp for schedule(dynamic, 4)
-    for (int i = 0; i < windows; ++i) {
+    const int w = a.windowsize;
+    for (int i = first; i < end; ++i) {
       load_eye(a.cuda_img0 + kernels::cell_offset(i, w, 0, 0), n, e0, band_green);
       load_eye(a.cuda_img1 + kernels::cell_offset(i, w, 0, 0), n, e1, band_green);
       const PairThresholds t{a.threshold_high, a.threshold_low, kernels::window_contrast_threshold(a, i)};
@@ -118,6 +113,13 @@ void run_contour_compare(int blocks, int block_size, const void* args) {
       a.cuda_result[i] = kernels::contour_flag(static_cast<float>(balance));
     }
   }
-}
+  const ContourCompareArgs& a;
+  int n;
+  std::vector<int> neighbours;
+};
+
+}  // namespace
+
+QUORVA_HOST_FORM(CompareLevel, ContourCompareForm);
 
 }  // namespace quorva::host_forms

@@ -1,11 +1,11 @@
-#include "host_forms/disparity_selection_form.h"
-
+// The host form of the disparity choice: the element form's first-eye choices, ambiguity flags and
+// second-eye choices, a core row at a time, so that the second eye's choices come from one pass over the
+// row's sums in memory order instead of a diagonal walk per pixel.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <vector>
 
-#include "device/host_launch_loop.h"
+#include "host_forms/form_registration.h"
 #include "host_forms/matcher_lanes.h"
 #include "kernels/disparity_selection_kernels.h"
 
@@ -75,26 +75,28 @@ QUORVA_MATCHER_CLONES void select_row(const SelectDisparityArgs& a, int r, int c
   }
 }
 
+// A chunk is a core row's pixels: the row's second-eye choices are made once for all of them.
+struct SelectDisparityForm {
+  explicit SelectDisparityForm(const SelectDisparityArgs& args) : a(args) {}
+  int piece() const { return a.width; }
+  long long elements() const {
+    // Beyond these the element form's products of costs and percentages could leave an int.
+    if (a.width < 1 || a.disparities < 1 || a.uniqueness_percent < 0 || a.uniqueness_percent > 100) return -1;
+    return static_cast<long long>(a.width) * a.core_rows;
+  }
+  std::size_t scratch_bytes() const {
+    return device::scratch_bytes_for<int>(a.width) + device::scratch_bytes_for<int16_t>(a.width);
+  }
+  void operator()(int first, int end, device::Scratch& scratch) const {
+    int* cost = scratch.take<int>(a.width);
+    int16_t* choice = scratch.take<int16_t>(a.width);
+    select_row(a, first / a.width, end - first, cost, choice);
+  }
+  const SelectDisparityArgs& a;
+};
+
 }  // namespace
 
-void run_select_disparity(int blocks, int block_size, const void* args) {
-  const auto& a = *static_cast<const SelectDisparityArgs*>(args);
-  // Beyond these the element form's products of costs and percentages could leave an int.
-  if (a.threads != block_size || a.width < 1 || a.disparities < 1 || a.uniqueness_percent < 0 ||
-      a.uniqueness_percent > 100) {
-    device::run_each_index_on_host<SelectDisparityArgs, kernels::SelectDisparity_kernel>(blocks, block_size,
-                                                                                         &a);
-    return;
-  }
-  const int pixels = launched_elements(blocks, block_size, static_cast<long long>(a.width) * a.core_rows);
-  const int rows = (pixels + a.width - 1) / a.width;
-  std::vector<int> cost(static_cast<std::size_t>(rows) * a.width);
-  std::vector<int16_t> choice(cost.size());
-#pragma omp parallel for schedule(dynamic, 1)
-  for (int r = 0; r < rows; ++r) {
-    const std::size_t at = static_cast<std::size_t>(r) * a.width;
-    select_row(a, r, std::min(a.width, pixels - r * a.width), cost.data() + at, choice.data() + at);
-  }
-}
+QUORVA_HOST_FORM(SelectDisparity, SelectDisparityForm);
 
 }  // namespace quorva::host_forms

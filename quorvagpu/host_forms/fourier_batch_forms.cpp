@@ -1,13 +1,16 @@
-#include "host_forms/fourier_batch_forms.h"
-
+// Host forms of the two exact transforms. Twiddles come from the workspace's plan (they depend on the
+// frequency and the position in the window, never on the window), and sixteen windows are transformed side by
+// side in the lanes of a vector, each lane summing in the element form's order: every window gets exactly the
+// floats the element form computes. A run of forward launches, one per frequency, is done together: each
+// block of windows is gathered once and transformed for every frequency of the run.
 #include <algorithm>
 #include <vector>
 
-#include "device/host_launch_loop.h"
-#include "host_forms/thread_scratch.h"
-#include "host_forms/twiddle_tables.h"
+#include "host_forms/form_registration.h"
+#include "host_forms/launch_twiddles.h"
 #include "host_forms/vector_lanes.h"
 #include "kernels/fourier_kernels.h"
+#include "kernels/twiddle_tables.h"
 
 namespace quorva::host_forms {
 namespace {
@@ -20,12 +23,6 @@ using kernels::Twiddle;
 // one pass over its spectra: each loaded vector serves several sums.
 constexpr int kFrequenciesPerPass = 4;
 constexpr int kPixelsPerPass = 4;
-
-// Windows first … first + kLanes − 1 exist (and are written) when below `windows`.
-int windows_covered(int blocks, int block_size, int xthreads, int ythreads) {
-  const long long covered = static_cast<long long>(blocks) * block_size;
-  return static_cast<int>(std::min<long long>(covered, static_cast<long long>(xthreads) * ythreads));
-}
 
 // The pixels of windows first … first + kLanes − 1 as [c · W + r][channel][lane]; missing windows read 0.
 void gather_windows(const ForwardTransformArgs& a, int first, int windows, float* out) {
@@ -72,15 +69,13 @@ QUORVA_LANE_CLONES void transform_windows(const float* pixels, const Twiddle* co
   }
 }
 
+// Frequencies n … n + F − 1 of a run of launches, each with its twiddles.
 template <int F>
-void transform_and_store(const ForwardTransformArgs* launches, int n, const Twiddle* table,
+void transform_and_store(const ForwardTransformArgs* launches, int n, const Twiddle* const* tables,
                          const float* pixels, int first, int windows) {
   const int W = launches[0].windowsize;
-  const int cells = W * W;
-  const Twiddle* twiddles[F];
-  for (int f = 0; f < F; ++f) twiddles[f] = table + static_cast<std::size_t>(n + f) * cells;
   float sums[F][6][kLanes];
-  transform_windows<F>(pixels, twiddles, cells, sums);
+  transform_windows<F>(pixels, tables + n, W * W, sums);
   for (int f = 0; f < F; ++f) {
     const ForwardTransformArgs& a = launches[n + f];
     for (int lane = 0; lane < kLanes && first + lane < windows; ++lane) {
@@ -88,31 +83,6 @@ void transform_and_store(const ForwardTransformArgs* launches, int n, const Twid
       for (int k = 0; k < 6; ++k) out[k] = sums[f][k][lane];
     }
   }
-}
-
-// Whether the launches differ in their frequency only and each covers windows 0, 1, … in order.
-bool one_image_many_frequencies(const ForwardTransformArgs* launches, int count, int block_size) {
-  const ForwardTransformArgs& first = launches[0];
-  for (int n = 0; n < count; ++n) {
-    const ForwardTransformArgs& a = launches[n];
-    if (a.threads != block_size || a.cuda_rgb != first.cuda_rgb || a.cuda_rgbpyr != first.cuda_rgbpyr ||
-        a.rgb_start != first.rgb_start || a.windowsize != first.windowsize || a.xthreads != first.xthreads ||
-        a.ythreads != first.ythreads || a.xsamples != first.xsamples || a.ysamples != first.ysamples) {
-      return false;
-    }
-  }
-  return first.windowsize > 0 && first.xthreads > 0;
-}
-
-// Any other launch: the element form, with its twiddles from the table.
-void run_tabulated_forward(int blocks, int block_size, const ForwardTransformArgs& a) {
-  if (a.windowsize <= 0) return;
-  const TwiddleTable table = forward_twiddle_table(a.windowsize, {{a.u, a.v}});
-  const int W = a.windowsize;
-  const auto twiddles = [&](int c, int r) { return (*table)[c * W + r]; };
-  device::for_each_launch_index(blocks, block_size, [&](int block, int thread) {
-    kernels::forward_element(block, thread, a, twiddles);
-  });
 }
 
 // The spectra of windows first … first + kLanes − 1 as [s · w + t][float of the cell][lane], in the order
@@ -173,76 +143,119 @@ void inverse_and_store(const InverseTransformArgs& a, const Twiddle* table, cons
   }
 }
 
-}  // namespace
+std::size_t window_floats(int W, int floats_per_cell) {
+  return static_cast<std::size_t>(W) * W * floats_per_cell * kLanes;
+}
 
+// The forward transform of one frequency: kLanes windows a chunk.
+struct ForwardForm {
+  explicit ForwardForm(const ForwardTransformArgs& args)
+      : a(args),
+        twiddles(a.twiddles, a.windowsize > 0 ? static_cast<std::size_t>(a.windowsize) * a.windowsize : 0,
+                 [&](Twiddle* out) { kernels::fill_forward_twiddles(a.windowsize, a.u, a.v, out); }) {}
+  int piece() const { return kLanes; }
+  long long elements() const {
+    return a.windowsize > 0 && a.xthreads > 0 ? static_cast<long long>(a.xthreads) * a.ythreads : -1;
+  }
+  std::size_t scratch_bytes() const {
+    return device::scratch_bytes_for<float>(window_floats(a.windowsize, 3));
+  }
+  void operator()(int first, int end, device::Scratch& scratch) const {
+    float* const pixels = scratch.take<float>(window_floats(a.windowsize, 3));
+    gather_windows(a, first, end, pixels);
+    const Twiddle* table = twiddles.data();
+    transform_and_store<1>(&a, 0, &table, pixels, first, end);
+  }
+  const ForwardTransformArgs& a;
+  LaunchTwiddles twiddles;
+};
+
+// Whether the launches differ in their frequency (and twiddles) only and each covers windows 0, 1, … in
+// order.
+bool one_image_many_frequencies(const ForwardTransformArgs* launches, int count, int block_size) {
+  const ForwardTransformArgs& first = launches[0];
+  for (int n = 0; n < count; ++n) {
+    const ForwardTransformArgs& a = launches[n];
+    if (a.threads != block_size || a.cuda_rgb != first.cuda_rgb || a.cuda_rgbpyr != first.cuda_rgbpyr ||
+        a.rgb_start != first.rgb_start || a.windowsize != first.windowsize || a.xthreads != first.xthreads ||
+        a.ythreads != first.ythreads || a.xsamples != first.xsamples || a.ysamples != first.ysamples) {
+      return false;
+    }
+  }
+  return first.windowsize > 0 && first.xthreads > 0;
+}
+
+void run_forward_transform(int blocks, int block_size, const void* args) {
+  device::run_host_form<ForwardTransformArgs, kernels::fourier_pyr_level0_cuda_kernel, ForwardForm>(
+      blocks, block_size, args);
+}
+
+// A run of forward launches of one image: each block of windows is gathered once for all of them.
 void run_forward_transforms(int blocks, int block_size, const void* args, int count) {
   const auto* launches = static_cast<const ForwardTransformArgs*>(args);
   if (count <= 0) return;
   if (!one_image_many_frequencies(launches, count, block_size)) {
-    for (int n = 0; n < count; ++n) run_tabulated_forward(blocks, block_size, launches[n]);
+    for (int n = 0; n < count; ++n) run_forward_transform(blocks, block_size, &launches[n]);
     return;
   }
   const ForwardTransformArgs& a = launches[0];
-  const int windows = windows_covered(blocks, block_size, a.xthreads, a.ythreads);
-  if (windows <= 0) return;
-  std::vector<std::pair<int, int>> frequencies;
-  frequencies.reserve(count);
-  for (int n = 0; n < count; ++n) frequencies.emplace_back(launches[n].u, launches[n].v);
-  const TwiddleTable table = forward_twiddle_table(a.windowsize, frequencies);
-
-  const int groups = (windows + kLanes - 1) / kLanes;
-  ThreadScratch scratch(static_cast<std::size_t>(a.windowsize) * a.windowsize * 3 * kLanes);
-#pragma omp parallel num_threads(scratch.threads())
-  {
-    float* const pixels = scratch.of_this_thread();
-#pragma omp for schedule(dynamic, 1)
-    for (int group = 0; group < groups; ++group) {
-      const int first = group * kLanes;
-      gather_windows(a, first, windows, pixels);
-      int n = 0;
-      for (; n + kFrequenciesPerPass <= count; n += kFrequenciesPerPass) {
-        transform_and_store<kFrequenciesPerPass>(launches, n, table->data(), pixels, first, windows);
-      }
-      for (; n < count; ++n) transform_and_store<1>(launches, n, table->data(), pixels, first, windows);
-    }
+  const int W = a.windowsize;
+  const std::size_t cells = static_cast<std::size_t>(W) * W;
+  std::vector<Twiddle> own;
+  std::vector<const Twiddle*> tables(count);
+  for (int n = 0; n < count; ++n) {
+    tables[n] = launches[n].twiddles;
+    if (tables[n] != nullptr) continue;
+    own.resize(cells * count);
+    kernels::fill_forward_twiddles(W, launches[n].u, launches[n].v, own.data() + cells * n);
+    tables[n] = own.data() + cells * n;
   }
+  const int windows =
+      device::covered_elements(blocks, block_size, static_cast<long long>(a.xthreads) * a.ythreads);
+  device::for_each_chunk(windows, kLanes, device::scratch_bytes_for<float>(window_floats(W, 3)),
+                         [&](int first, int end, device::Scratch& scratch) {
+                           float* const pixels = scratch.take<float>(window_floats(W, 3));
+                           gather_windows(a, first, end, pixels);
+                           int n = 0;
+                           for (; n + kFrequenciesPerPass <= count; n += kFrequenciesPerPass) {
+                             transform_and_store<kFrequenciesPerPass>(launches, n, tables.data(), pixels,
+                                                                      first, end);
+                           }
+                           for (; n < count; ++n)
+                             transform_and_store<1>(launches, n, tables.data(), pixels, first, end);
+                         });
 }
 
-void run_forward_transform(int blocks, int block_size, const void* args) {
-  run_forward_transforms(blocks, block_size, args, 1);
-}
+// The inverse transform: kLanes windows a chunk.
+struct InverseForm {
+  explicit InverseForm(const InverseTransformArgs& args)
+      : a(args),
+        twiddles(a.twiddles, a.windowsize > 0 ? kernels::inverse_twiddle_count(a.windowsize) : 0,
+                 [&](Twiddle* out) { kernels::fill_inverse_twiddles(a.windowsize, out); }) {}
+  int piece() const { return kLanes; }
+  long long elements() const {
+    return a.windowsize > 0 && a.xthreads > 0 ? static_cast<long long>(a.xthreads) * a.ythreads : -1;
+  }
+  std::size_t scratch_bytes() const {
+    return device::scratch_bytes_for<float>(window_floats(a.windowsize, 6));
+  }
+  void operator()(int first, int end, device::Scratch& scratch) const {
+    float* const spectra = scratch.take<float>(window_floats(a.windowsize, 6));
+    gather_spectra(a, first, end, spectra);
+    const int pixels = a.windowsize * a.windowsize;
+    int m = 0;
+    for (; m + kPixelsPerPass <= pixels; m += kPixelsPerPass)
+      inverse_and_store<kPixelsPerPass>(a, twiddles.data(), spectra, m, first, end);
+    for (; m < pixels; ++m) inverse_and_store<1>(a, twiddles.data(), spectra, m, first, end);
+  }
+  const InverseTransformArgs& a;
+  LaunchTwiddles twiddles;
+};
 
-void run_inverse_transform(int blocks, int block_size, const void* args) {
-  const auto& a = *static_cast<const InverseTransformArgs*>(args);
-  const int w = a.windowsize;
-  if (w <= 0) return;
-  const TwiddleTable table = inverse_twiddle_table(w);
-  if (a.threads != block_size) {
-    const auto twiddles = [&](int p, int q, int s, int t) { return (*table)[((p * w + q) * w + s) * w + t]; };
-    device::for_each_launch_index(blocks, block_size, [&](int block, int thread) {
-      kernels::inverse_element(block, thread, a, twiddles);
-    });
-    return;
-  }
-  const int windows = windows_covered(blocks, block_size, a.xthreads, a.ythreads);
-  if (windows <= 0) return;
-  const int pixels = w * w;
-  const int groups = (windows + kLanes - 1) / kLanes;
-  ThreadScratch scratch(static_cast<std::size_t>(pixels) * 6 * kLanes);
-#pragma omp parallel num_threads(scratch.threads())
-  {
-    float* const spectra = scratch.of_this_thread();
-#pragma omp for schedule(dynamic, 1)
-    for (int group = 0; group < groups; ++group) {
-      const int first = group * kLanes;
-      gather_spectra(a, first, windows, spectra);
-      int m = 0;
-      for (; m + kPixelsPerPass <= pixels; m += kPixelsPerPass) {
-        inverse_and_store<kPixelsPerPass>(a, table->data(), spectra, m, first, windows);
-      }
-      for (; m < pixels; ++m) inverse_and_store<1>(a, table->data(), spectra, m, first, windows);
-    }
-  }
-}
+}  // namespace
+
+const device::HostFormRegistration forward_form(static_cast<int>(kernels::KernelId::FourierLevel0),
+                                                {run_forward_transform, run_forward_transforms});
+QUORVA_HOST_FORM(InverseLevels, InverseForm);
 
 }  // namespace quorva::host_forms

@@ -1,5 +1,6 @@
 #include "host_forms/lumcolor_batch_form.h"
 
+#include "host_forms/form_registration.h"
 #include "host_forms/vector_lanes.h"
 #include "kernels/lumcolor_kernel.h"
 
@@ -60,46 +61,55 @@ std::vector<float> window_sums(const std::vector<float>& distances, int xsamples
   std::vector<float> sums(static_cast<std::size_t>(across) * down);
   const int column_groups = (across + kLanes - 1) / kLanes;
   const int row_groups = (down + kRows - 1) / kRows;
-#pragma omp parallel for schedule(dynamic, 1) collapse(2)
-  for (int rg = 0; rg < row_groups; ++rg) {
-    for (int cg = 0; cg < column_groups; ++cg) {
-      const int y0 = rg * kRows;
-      const int x0 = cg * kLanes;
-      if (y0 + kRows <= down && W >= kRows - 1) {
-        store_sums<kRows>(distances, xsamples, W, across, x0, y0, sums.data());
-      } else {
-        for (int y = y0; y < down; ++y) store_sums<1>(distances, xsamples, W, across, x0, y, sums.data());
-      }
+  device::for_each_chunk(row_groups * column_groups, 1, 0, [&](int group, int, device::Scratch&) {
+    const int y0 = group / column_groups * kRows;
+    const int x0 = group % column_groups * kLanes;
+    if (y0 + kRows <= down && W >= kRows - 1) {
+      store_sums<kRows>(distances, xsamples, W, across, x0, y0, sums.data());
+    } else {
+      for (int y = y0; y < down; ++y) store_sums<1>(distances, xsamples, W, across, x0, y, sums.data());
     }
-  }
+  });
   return sums;
 }
 
-void run_lumcolor_windows(int blocks, int block_size, const void* args) {
-  const auto& a = *static_cast<const CompareLumColorArgs*>(args);
-  const long long pixels = static_cast<long long>(a.xsamples) * a.ysamples;
-  if (pixels <= 0) return;
-  std::vector<float> distances(pixels + kDistancePadding);
-#pragma omp parallel for schedule(static)
-  for (long long p = 0; p < pixels; ++p) {
-    distances[p] = kernels::lab_distance(a.cuda_lab0, a.cuda_lab1, static_cast<int>(3 * p));
+namespace {
+
+// The differences and the window sums are made once per launch, in parallel; a chunk is then positions whose
+// flags (and sums) it writes.
+struct LumColorForm {
+  explicit LumColorForm(const CompareLumColorArgs& args) : a(args) {
+    if (pixels() <= 0) return;
+    std::vector<float> distances(pixels() + kDistancePadding);
+    device::for_each_chunk(static_cast<int>(pixels()), 1024, 0, [&](int first, int end, device::Scratch&) {
+      for (int p = first; p < end; ++p) distances[p] = kernels::lab_distance(a.cuda_lab0, a.cuda_lab1, 3 * p);
+    });
+    sums = window_sums(distances, a.xsamples, a.ysamples, a.windowsize);
   }
-  const std::vector<float> sums = window_sums(distances, a.xsamples, a.ysamples, a.windowsize);
-  if (sums.empty()) return;
-  const int across = a.xsamples - a.windowsize + 1;
-  const int down = a.ysamples - a.windowsize + 1;
-  const long long covered = static_cast<long long>(blocks) * block_size;
-  const float limit = kernels::lumcolor_limit(a.windowsize, a.threshold);
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < down; ++y) {
-    for (int x = 0; x < across; ++x) {
-      const long long i = static_cast<long long>(y) * a.xsamples + x;
-      if (i >= covered) continue;
+  int piece() const { return 1024; }
+  long long elements() const { return pixels(); }
+  std::size_t scratch_bytes() const { return 0; }
+  void operator()(int first, int end, device::Scratch&) const {
+    if (sums.empty()) return;
+    const int across = a.xsamples - a.windowsize + 1;
+    const int down = a.ysamples - a.windowsize + 1;
+    const float limit = kernels::lumcolor_limit(a.windowsize, a.threshold);
+    for (int i = first; i < end; ++i) {
+      const int x = i % a.xsamples;
+      const int y = i / a.xsamples;
+      if (x >= across || y >= down) continue;
       const float sum = sums[static_cast<std::size_t>(y) * across + x];
       if (a.cuda_sum != nullptr) a.cuda_sum[i] = sum;
       a.cuda_result[i] = sum > limit ? 255.0f : 0.0f;
     }
   }
-}
+  long long pixels() const { return static_cast<long long>(a.xsamples) * a.ysamples; }
+  const CompareLumColorArgs& a;
+  std::vector<float> sums;
+};
+
+}  // namespace
+
+QUORVA_HOST_FORM(CompareLumColor, LumColorForm);
 
 }  // namespace quorva::host_forms

@@ -8,8 +8,6 @@
 
 namespace quorva::host_forms {
 
-void run_lumcolor_windows(int blocks, int block_size, const void* args);
-
 // Floats a plane of colour differences holds beyond its last pixel, for the lanes that run past it.
 constexpr int kDistancePadding = 16;
 

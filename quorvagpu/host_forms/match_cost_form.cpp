@@ -1,8 +1,8 @@
-#include "host_forms/match_cost_form.h"
-
+// The host form of the matcher's cost volume: the element form's census distances, a pixel's candidates
+// inside the image counted as one run of the second eye's row.
 #include <cstdint>
 
-#include "host_forms/element_range.h"
+#include "host_forms/form_registration.h"
 #include "host_forms/matcher_lanes.h"
 #include "kernels/semi_global_kernels.h"
 
@@ -31,13 +31,10 @@ QUORVA_MATCHER_CLONES void match_cost_pixels(const MatchCostArgs& a, int first, 
   }
 }
 
+long long strip_pixels(const MatchCostArgs& a) { return static_cast<long long>(a.width) * a.strip_rows; }
+
 }  // namespace
 
-void run_match_cost(int blocks, int block_size, const void* args) {
-  const auto& a = *static_cast<const MatchCostArgs*>(args);
-  run_element_range<MatchCostArgs, kernels::MatchCost_kernel>(
-      blocks, block_size, a, a.width * a.strip_rows,
-      [&a](int first, int end) { match_cost_pixels(a, first, end); });
-}
+QUORVA_HOST_FORM(MatchCost, IndependentElements<MatchCostArgs, strip_pixels, match_cost_pixels>);
 
 }  // namespace quorva::host_forms

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdint>
 
 #if defined(__clang__)
 #define QUORVA_MATCHER_CLONES __attribute__((flatten))
@@ -27,12 +26,6 @@ inline Candidates candidates_inside(long long start, int count, int width) {
   const long long n = std::max(count, 0);
   const long long begin = std::clamp<long long>(-start, 0, n);
   return {static_cast<int>(begin), static_cast<int>(std::clamp<long long>(width - start, begin, n))};
-}
-
-// Elements [0, n) of a launch whose elements below `limit` do work: those its grid reaches.
-inline int launched_elements(int blocks, int block_size, long long limit) {
-  const std::int64_t covered = static_cast<std::int64_t>(blocks) * block_size;
-  return static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(covered, limit)));
 }
 
 }  // namespace quorva::host_forms

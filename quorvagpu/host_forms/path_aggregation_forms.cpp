@@ -1,10 +1,11 @@
-#include "host_forms/path_aggregation_forms.h"
-
+// Host forms of the semi-global path aggregation: the element form's path sums, each step's disparities in
+// 16-bit vector lanes. The down and up paths of neighbouring columns run side by side, so that every row of
+// the cost volume is read in memory order.
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "device/host_launch_loop.h"
+#include "host_forms/form_registration.h"
 #include "host_forms/matcher_lanes.h"
 #include "kernels/semi_global_kernels.h"
 
@@ -101,31 +102,29 @@ QUORVA_MATCHER_CLONES void aggregate_column_band(const PathAggregationArgs& a, i
   }
 }
 
+// A core row a chunk.
+struct AggregateRowsForm {
+  explicit AggregateRowsForm(const PathAggregationArgs& args) : a(args) {}
+  int piece() const { return 1; }
+  long long elements() const { return fits_16_bits(a) ? a.core_rows : -1; }
+  std::size_t scratch_bytes() const { return 0; }
+  void operator()(int r, int, device::Scratch&) const { aggregate_row(a, r); }
+  const PathAggregationArgs& a;
+};
+
+// A band of kBand columns a chunk.
+struct AggregateColumnsForm {
+  explicit AggregateColumnsForm(const PathAggregationArgs& args) : a(args) {}
+  int piece() const { return kBand; }
+  long long elements() const { return fits_16_bits(a) ? a.width : -1; }
+  std::size_t scratch_bytes() const { return 0; }
+  void operator()(int first, int end, device::Scratch&) const { aggregate_column_band(a, first, end); }
+  const PathAggregationArgs& a;
+};
+
 }  // namespace
 
-void run_aggregate_rows(int blocks, int block_size, const void* args) {
-  const auto& a = *static_cast<const PathAggregationArgs*>(args);
-  if (a.threads != block_size || !fits_16_bits(a)) {
-    device::run_each_index_on_host<PathAggregationArgs, kernels::AggregateRows_kernel>(blocks, block_size,
-                                                                                       &a);
-    return;
-  }
-  const int rows = launched_elements(blocks, block_size, a.core_rows);
-#pragma omp parallel for schedule(dynamic, 1)
-  for (int r = 0; r < rows; ++r) aggregate_row(a, r);
-}
-
-void run_aggregate_columns(int blocks, int block_size, const void* args) {
-  const auto& a = *static_cast<const PathAggregationArgs*>(args);
-  if (a.threads != block_size || !fits_16_bits(a)) {
-    device::run_each_index_on_host<PathAggregationArgs, kernels::AggregateColumns_kernel>(blocks, block_size,
-                                                                                          &a);
-    return;
-  }
-  const int columns = launched_elements(blocks, block_size, a.width);
-  const int bands = (columns + kBand - 1) / kBand;
-#pragma omp parallel for schedule(dynamic, 1)
-  for (int b = 0; b < bands; ++b) aggregate_column_band(a, b * kBand, std::min(columns, (b + 1) * kBand));
-}
+QUORVA_HOST_FORM(AggregateRows, AggregateRowsForm);
+QUORVA_HOST_FORM(AggregateColumns, AggregateColumnsForm);
 
 }  // namespace quorva::host_forms

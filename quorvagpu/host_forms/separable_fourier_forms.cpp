@@ -1,13 +1,14 @@
-#include "host_forms/separable_fourier_forms.h"
-
+// Host forms of the screening mode's separable transforms: sixteen windows side by side in the lanes of a
+// vector, each lane summing in the element form's order (the folded pairs, then frequency after frequency),
+// with the twiddles from the workspace's plan. Every window gets exactly the element form's floats.
 #include <algorithm>
 #include <cstring>
 
-#include "device/host_launch_loop.h"
-#include "host_forms/thread_scratch.h"
-#include "host_forms/twiddle_tables.h"
+#include "host_forms/form_registration.h"
+#include "host_forms/launch_twiddles.h"
 #include "host_forms/vector_lanes.h"
 #include "kernels/separable_fourier_kernels.h"
+#include "kernels/twiddle_tables.h"
 
 namespace quorva::host_forms {
 namespace {
@@ -105,36 +106,27 @@ void lane_values(const float* sums, int lane, float out[K]) {
   for (int k = 0; k < K; ++k) out[k] = sums[k * kLanes + lane];
 }
 
-// The windows a launch covers, when its element index is block · block_size + thread.
-int launch_windows(int blocks, int block_size, int xthreads, int ythreads) {
-  const long long covered = static_cast<long long>(blocks) * block_size;
-  return static_cast<int>(std::min<long long>(covered, static_cast<long long>(xthreads) * ythreads));
-}
-
-// The windows a vector form works on, or 0 when it has nothing to do: a launch whose `threads` argument is
-// not its block size runs in the element form itself, and a window of no size has nothing to transform.
-template <class Args, device::KernelBody<Args> Body>
-int lane_windows(int blocks, int block_size, const Args& a, int size) {
-  if (a.threads != block_size) {
-    device::run_each_index_on_host<Args, Body>(blocks, block_size, &a);
-    return 0;
+// What the four forms share: kLanes windows a chunk, the twiddles along an axis of `size` with the sign of
+// `signed_two_pi`, and `floats` of scratch for each thread.
+template <class Args>
+struct SeparableForm {
+  SeparableForm(const Args& args, int size, double signed_two_pi, std::size_t floats)
+      : a(args),
+        size(size),
+        floats(floats),
+        twiddles(a.twiddles, size > 0 ? static_cast<std::size_t>(size) * size : 0,
+                 [&](Twiddle* out) { kernels::fill_axis_twiddles(size, signed_two_pi, out); }) {}
+  int piece() const { return kLanes; }
+  long long elements() const {
+    return size > 0 ? static_cast<long long>(a.xthreads) * std::max(a.ythreads, 0) : -1;
   }
-  return size <= 0 ? 0 : launch_windows(blocks, block_size, a.xthreads, a.ythreads);
-}
-
-// Calls body(first window, scratch) for every group of kLanes windows, spread over the cores; each thread
-// has its own scratch of `scratch_floats`, taken before the parallel region.
-template <class Body>
-void each_window_group(int windows, std::size_t scratch_floats, const Body& body) {
-  const int groups = (windows + kLanes - 1) / kLanes;
-  ThreadScratch scratch(scratch_floats);
-#pragma omp parallel num_threads(scratch.threads())
-  {
-    float* const mine = scratch.of_this_thread();
-#pragma omp for schedule(dynamic, 1)
-    for (int group = 0; group < groups; ++group) body(group * kLanes, mine);
-  }
-}
+  std::size_t scratch_bytes() const { return device::scratch_bytes_for<float>(floats); }
+  int plane() const { return a.xthreads * a.ythreads; }
+  const Args& a;
+  int size;
+  std::size_t floats;
+  LaunchTwiddles twiddles;
+};
 
 // Windows first … first + kLanes − 1 of one float of a scratch plane, which lie side by side; lanes of
 // windows beyond `windows` read 0 and are not written.
@@ -167,62 +159,52 @@ void gather_row(const kernels::SeparableForwardRowsArgs& a, const kernels::Windo
   }
 }
 
-}  // namespace
-
-void run_separable_forward_rows(int blocks, int block_size, const void* args) {
-  using Args = kernels::SeparableForwardRowsArgs;
-  const Args& a = *static_cast<const Args*>(args);
-  const int W = a.windowsize;
-  const int n = a.half + 1;
-  const int windows = lane_windows<Args, kernels::separable_forward_rows>(blocks, block_size, a, W);
-  if (windows <= 0) return;
-  const int plane = a.xthreads * a.ythreads;
-  const TwiddleTable table = axis_twiddle_table(W, -kReferenceTwoPi);
-  const std::size_t raw_floats = static_cast<std::size_t>(W) * 3 * kLanes;
-  each_window_group(windows, 3 * raw_floats, [&](int first, float* scratch) {
-    float* raw = scratch;
-    float* operands = scratch + raw_floats;
+struct ForwardRowsForm : SeparableForm<kernels::SeparableForwardRowsArgs> {
+  explicit ForwardRowsForm(const kernels::SeparableForwardRowsArgs& args)
+      : SeparableForm(args, args.windowsize, -kReferenceTwoPi, 3 * raw_floats(args.windowsize)) {}
+  static std::size_t raw_floats(int W) { return static_cast<std::size_t>(std::max(W, 0)) * 3 * kLanes; }
+  void operator()(int first, int end, device::Scratch& scratch) const {
+    const int W = a.windowsize;
+    const int n = a.half + 1;
+    float* raw = scratch.take<float>(floats);
+    float* operands = raw + raw_floats(W);
     kernels::WindowOrigin origins[kLanes];
     for (int lane = 0; lane < kLanes; ++lane)
-      origins[lane] = kernels::window_origin(std::min(first + lane, windows - 1), a.rgb_start, W, a.xthreads);
+      origins[lane] = kernels::window_origin(std::min(first + lane, end - 1), a.rgb_start, W, a.xthreads);
     for (int r = 0; r < W; ++r) {
       gather_row(a, origins, r, raw);
       const int terms = fold_operands<3>(raw, W, operands);
-      each_frequency<3>(operands, terms, table->data(), W, n, [&](int j, const float* re, const float* im) {
+      each_frequency<3>(operands, terms, twiddles.data(), W, n, [&](int j, const float* re, const float* im) {
         for (int ch = 0; ch < 3; ++ch) {
-          store_scratch(re + ch * kLanes, first, windows,
-                        a.cuda_rows + kernels::scratch_index(r * n + j, 2 * ch, 0, plane));
-          store_scratch(im + ch * kLanes, first, windows,
-                        a.cuda_rows + kernels::scratch_index(r * n + j, 2 * ch + 1, 0, plane));
+          store_scratch(re + ch * kLanes, first, end,
+                        a.cuda_rows + kernels::scratch_index(r * n + j, 2 * ch, 0, plane()));
+          store_scratch(im + ch * kLanes, first, end,
+                        a.cuda_rows + kernels::scratch_index(r * n + j, 2 * ch + 1, 0, plane()));
         }
       });
     }
-  });
-}
+  }
+};
 
-void run_separable_forward_columns(int blocks, int block_size, const void* args) {
-  using Args = kernels::SeparableForwardColumnsArgs;
-  const Args& a = *static_cast<const Args*>(args);
-  const int W = a.windowsize;
-  const int n = a.half + 1;
-  const int windows = lane_windows<Args, kernels::separable_forward_columns>(blocks, block_size, a, W);
-  if (windows <= 0) return;
-  const int plane = a.xthreads * a.ythreads;
-  const TwiddleTable table = axis_twiddle_table(W, -kReferenceTwoPi);
-  const std::size_t raw_floats = static_cast<std::size_t>(W) * 6 * kLanes;
-  each_window_group(windows, 3 * raw_floats, [&](int first, float* scratch) {
-    float* raw = scratch;
-    float* operands = scratch + raw_floats;
+struct ForwardColumnsForm : SeparableForm<kernels::SeparableForwardColumnsArgs> {
+  explicit ForwardColumnsForm(const kernels::SeparableForwardColumnsArgs& args)
+      : SeparableForm(args, args.windowsize, -kReferenceTwoPi, 3 * raw_floats(args.windowsize)) {}
+  static std::size_t raw_floats(int W) { return static_cast<std::size_t>(std::max(W, 0)) * 6 * kLanes; }
+  void operator()(int first, int end, device::Scratch& scratch) const {
+    const int W = a.windowsize;
+    const int n = a.half + 1;
+    float* raw = scratch.take<float>(floats);
+    float* operands = raw + raw_floats(W);
     for (int j = 0; j < n; ++j) {
       for (int r = 0; r < W; ++r) {
         for (int k = 0; k < 6; ++k) {
-          load_scratch(a.cuda_rows + kernels::scratch_index(r * n + j, k, 0, plane), first, windows,
+          load_scratch(a.cuda_rows + kernels::scratch_index(r * n + j, k, 0, plane()), first, end,
                        raw + (r * 6 + k) * kLanes);
         }
       }
       const int terms = fold_operands<6>(raw, W, operands);
-      each_frequency<6>(operands, terms, table->data(), W, n, [&](int v, const float* cs, const float* sn) {
-        for (int lane = 0; lane < kLanes && first + lane < windows; ++lane) {
+      each_frequency<6>(operands, terms, twiddles.data(), W, n, [&](int v, const float* cs, const float* sn) {
+        for (int lane = 0; lane < kLanes && first + lane < end; ++lane) {
           float cos_sums[6], sin_sums[6];
           lane_values<6>(cs, lane, cos_sums);
           lane_values<6>(sn, lane, sin_sums);
@@ -231,32 +213,29 @@ void run_separable_forward_columns(int blocks, int block_size, const void* args)
         }
       });
     }
-  });
-}
+  }
+};
 
-void run_separable_inverse_columns(int blocks, int block_size, const void* args) {
-  using Args = kernels::SeparableInverseColumnsArgs;
-  const Args& a = *static_cast<const Args*>(args);
-  const int w = a.windowsize;
-  const int n = w / 2 + 1;
-  const int windows = lane_windows<Args, kernels::separable_inverse_columns>(blocks, block_size, a, w);
-  if (windows <= 0) return;
-  const int plane = a.xthreads * a.ythreads;
-  const TwiddleTable table = axis_twiddle_table(w, kReferenceTwoPi);
-  const std::size_t raw_floats = static_cast<std::size_t>(w) * 6 * kLanes;
-  each_window_group(windows, 3 * raw_floats, [&](int first, float* scratch) {
-    float* raw = scratch;
-    float* operands = scratch + raw_floats;
+struct InverseColumnsForm : SeparableForm<kernels::SeparableInverseColumnsArgs> {
+  explicit InverseColumnsForm(const kernels::SeparableInverseColumnsArgs& args)
+      : SeparableForm(args, args.windowsize, kReferenceTwoPi, 3 * raw_floats(args.windowsize)) {}
+  static std::size_t raw_floats(int w) { return static_cast<std::size_t>(std::max(w, 0)) * 6 * kLanes; }
+  void operator()(int first, int end, device::Scratch& scratch) const {
+    const int w = a.windowsize;
+    const int n = w / 2 + 1;
+    float* raw = scratch.take<float>(floats);
+    float* operands = raw + raw_floats(w);
     for (int s = 0; s < n; ++s) {
       for (int lane = 0; lane < kLanes; ++lane) {
-        const int i = std::min(first + lane, windows - 1);
+        const int i = std::min(first + lane, end - 1);
         for (int t = 0; t < w; ++t) {
-          const float* cell = a.cuda_rgbpyr + ((i * w + t) * w + s) * 6;
+          float cell[6];
+          kernels::level_cell(a, i, t, s, cell);
           for (int k = 0; k < 6; ++k) raw[(t * 6 + k) * kLanes + lane] = cell[k];
         }
       }
       const int terms = fold_operands<6>(raw, w, operands);
-      each_frequency<6>(operands, terms, table->data(), w, n, [&](int q, const float* cs, const float* sn) {
+      each_frequency<6>(operands, terms, twiddles.data(), w, n, [&](int q, const float* cs, const float* sn) {
         // Rows ±q of every channel, as store_inverse_columns writes them, a plane at a time.
         const int qn = kernels::negative_frequency(q, w);
         float values[2][6][kLanes];
@@ -273,25 +252,23 @@ void run_separable_inverse_columns(int blocks, int block_size, const void* args)
         }
         for (int minus = 0; minus < (qn != q ? 2 : 1); ++minus) {
           for (int k = 0; k < 6; ++k) {
-            store_scratch(values[minus][k], first, windows,
-                          a.cuda_columns + kernels::scratch_index((minus ? qn : q) * n + s, k, 0, plane));
+            store_scratch(values[minus][k], first, end,
+                          a.cuda_columns + kernels::scratch_index((minus ? qn : q) * n + s, k, 0, plane()));
           }
         }
       });
     }
-  });
-}
+  }
+};
 
-void run_separable_inverse_rows(int blocks, int block_size, const void* args) {
-  using Args = kernels::SeparableInverseRowsArgs;
-  const Args& a = *static_cast<const Args*>(args);
-  const int w = a.windowsize;
-  const int n = w / 2 + 1;
-  const int windows = lane_windows<Args, kernels::separable_inverse_rows>(blocks, block_size, a, w);
-  if (windows <= 0) return;
-  const int plane = a.xthreads * a.ythreads;
-  const TwiddleTable table = axis_twiddle_table(w, kReferenceTwoPi);
-  each_window_group(windows, static_cast<std::size_t>(n) * 6 * kLanes, [&](int first, float* operands) {
+struct InverseRowsForm : SeparableForm<kernels::SeparableInverseRowsArgs> {
+  explicit InverseRowsForm(const kernels::SeparableInverseRowsArgs& args)
+      : SeparableForm(args, args.windowsize, kReferenceTwoPi,
+                      static_cast<std::size_t>(std::max(args.windowsize / 2 + 1, 0)) * 6 * kLanes) {}
+  void operator()(int first, int end, device::Scratch& scratch) const {
+    const int w = a.windowsize;
+    const int n = w / 2 + 1;
+    float* operands = scratch.take<float>(floats);
     for (int q = 0; q < w; ++q) {
       // Term s: the weighted real parts (cosine operands), then the weighted imaginary parts (sine operands).
       for (int s = 0; s < n; ++s) {
@@ -299,18 +276,18 @@ void run_separable_inverse_rows(int blocks, int block_size, const void* args) {
         for (int ch = 0; ch < 3; ++ch) {
           float* re = operands + (s * 6 + ch) * kLanes;
           float* im = operands + (s * 6 + 3 + ch) * kLanes;
-          load_scratch(a.cuda_columns + kernels::scratch_index(q * n + s, 2 * ch, 0, plane), first, windows,
+          load_scratch(a.cuda_columns + kernels::scratch_index(q * n + s, 2 * ch, 0, plane()), first, end,
                        re);
-          load_scratch(a.cuda_columns + kernels::scratch_index(q * n + s, 2 * ch + 1, 0, plane), first,
-                       windows, im);
+          load_scratch(a.cuda_columns + kernels::scratch_index(q * n + s, 2 * ch + 1, 0, plane()), first, end,
+                       im);
           for (int lane = 0; lane < kLanes; ++lane) {
             re[lane] *= weight;
             im[lane] *= weight;
           }
         }
       }
-      each_frequency<3>(operands, n, table->data(), w, n, [&](int p, const float* re, const float* im) {
-        for (int lane = 0; lane < kLanes && first + lane < windows; ++lane) {
+      each_frequency<3>(operands, n, twiddles.data(), w, n, [&](int p, const float* re, const float* im) {
+        for (int lane = 0; lane < kLanes && first + lane < end; ++lane) {
           float real[3], imaginary[3];
           lane_values<3>(re, lane, real);
           lane_values<3>(im, lane, imaginary);
@@ -319,7 +296,14 @@ void run_separable_inverse_rows(int blocks, int block_size, const void* args) {
         }
       });
     }
-  });
-}
+  }
+};
+
+}  // namespace
+
+QUORVA_HOST_FORM(SeparableForwardRows, ForwardRowsForm);
+QUORVA_HOST_FORM(SeparableForwardColumns, ForwardColumnsForm);
+QUORVA_HOST_FORM(SeparableInverseColumns, InverseColumnsForm);
+QUORVA_HOST_FORM(SeparableInverseRows, InverseRowsForm);
 
 }  // namespace quorva::host_forms

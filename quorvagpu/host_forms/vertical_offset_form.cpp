@@ -1,9 +1,10 @@
-#include "host_forms/vertical_offset_form.h"
-
+// The host form of the vertical-offset search: the element form's sums of census distances for every
+// vertical offset and disparity, a sample's distances to a run of disparities counted along one row of the
+// second eye, in memory order.
 #include <algorithm>
 #include <cstdint>
 
-#include "device/host_launch_loop.h"
+#include "host_forms/form_registration.h"
 #include "host_forms/matcher_lanes.h"
 #include "kernels/parallax_window_kernels.h"
 
@@ -56,19 +57,20 @@ QUORVA_MATCHER_CLONES void vertical_offset_window(const VerticalOffsetArgs& a, i
   kernels::record_vertical_offset(a, w, search);
 }
 
+// A window a chunk.
+struct VerticalOffsetForm {
+  explicit VerticalOffsetForm(const VerticalOffsetArgs& args) : a(args) {}
+  int piece() const { return 1; }
+  long long elements() const {
+    return a.stride < 1 ? -1 : static_cast<long long>(a.windows_across) * a.windows_down;
+  }
+  std::size_t scratch_bytes() const { return 0; }
+  void operator()(int w, int, device::Scratch&) const { vertical_offset_window(a, w); }
+  const VerticalOffsetArgs& a;
+};
+
 }  // namespace
 
-void run_vertical_offset(int blocks, int block_size, const void* args) {
-  const auto& a = *static_cast<const VerticalOffsetArgs*>(args);
-  if (a.threads != block_size || a.stride < 1) {
-    device::run_each_index_on_host<VerticalOffsetArgs, kernels::VerticalOffset_kernel>(blocks, block_size,
-                                                                                       &a);
-    return;
-  }
-  const int windows =
-      launched_elements(blocks, block_size, static_cast<long long>(a.windows_across) * a.windows_down);
-#pragma omp parallel for schedule(dynamic, 1)
-  for (int w = 0; w < windows; ++w) vertical_offset_window(a, w);
-}
+QUORVA_HOST_FORM(VerticalOffset, VerticalOffsetForm);
 
 }  // namespace quorva::host_forms

@@ -47,6 +47,8 @@ struct ForwardTransformArgs {
   int ythreads;
   int xsamples;
   int ysamples;  // image height: samples below it read as 0
+  // The twiddles of (u, v), c · W + r, from the workspace's plan; the element form computes its own.
+  const Twiddle* twiddles = nullptr;
 };
 
 // The forward twiddle of pixel (column c, row r) for the launch's frequency.
@@ -139,6 +141,9 @@ struct InverseTransformArgs {
   int windowsize;
   int xthreads;
   int ythreads;
+  // The twiddles of band windows of w, ((p · w + q) · w + s) · w + t, from the workspace's plan; the element
+  // form computes its own.
+  const Twiddle* twiddles = nullptr;
 };
 
 // The inverse twiddle of band pixel (column p, row q) and frequency (column s, row t).

@@ -1,12 +1,13 @@
 // Every kernel of the library, once: X(handle, body, Args, stage) for each, where `handle` names it in the
 // catalogue, `body` is the element body in this folder (and the name the kernel table and the CUDA wrappers
 // use), `Args` its argument struct and `stage` the part of the checks it belongs to, as timings report it.
-// The catalogue's handles and element forms (which the host backend and the tests run), the bench's stages
-// and the CUDA wrappers are all made from this list.
+// The catalogue's handles and element forms (which the host backend and the tests run), the host's forms'
+// registrations, the bench's stages and the CUDA wrappers are all made from this list.
 #pragma once
 
 #include "kernels/adaptation_luminance_kernel.h"
 #include "kernels/band_lab_kernel.h"
+#include "kernels/box_sum_kernels.h"
 #include "kernels/census_kernels.h"
 #include "kernels/colour_conversion_kernels.h"
 #include "kernels/contour_compare_kernel.h"
@@ -48,6 +49,8 @@
   X(SeparableForwardColumns, separable_forward_columns, SeparableForwardColumnsArgs, "forward transform")  \
   X(SeparableInverseColumns, separable_inverse_columns, SeparableInverseColumnsArgs, "inverse transform")  \
   X(SeparableInverseRows, separable_inverse_rows, SeparableInverseRowsArgs, "inverse transform")           \
+  X(ColumnBoxSums, ColumnBoxSums_kernel, ColumnBoxSumsArgs, "colour window sums")                          \
+  X(WindowBoxSums, WindowBoxSums_kernel, WindowBoxSumsArgs, "colour window sums")                          \
   X(MatchPoints, MatchPoints_kernel, MatchPointsArgs, "stereo QC")                                         \
   X(OneEyeResidual, OneEyeResidual_kernel, OneEyeResidualArgs, "stereo QC")
 
@@ -65,5 +68,17 @@ enum class KernelId : int {
 constexpr const char* kKernelNames[] = {QUORVA_KERNEL_LIST(QUORVA_KERNEL_NAME)};
 #undef QUORVA_KERNEL_NAME
 constexpr int kKernelCount = sizeof kKernelNames / sizeof kKernelNames[0];
+
+// What the list says of the kernel `id`: its argument struct and its element body.
+template <KernelId id>
+struct Listed;
+#define QUORVA_LISTED_KERNEL(handle, body, ArgsType, stage) \
+  template <>                                               \
+  struct Listed<KernelId::handle> {                         \
+    using Args = ArgsType;                                  \
+    static constexpr auto element = &(body);                \
+  };
+QUORVA_KERNEL_LIST(QUORVA_LISTED_KERNEL)
+#undef QUORVA_LISTED_KERNEL
 
 }  // namespace quorva::kernels

@@ -115,7 +115,8 @@ QUORVA_KERNEL_BODY void offer_match(OffsetSearch& s, long long cost, int dy) {
 }
 
 QUORVA_KERNEL_BODY void record_vertical_offset(const VerticalOffsetArgs& a, int w, const OffsetSearch& s) {
-  int x0, y0;
+  int x0 = 0;
+  int y0 = 0;
   window_origin(w, a.windows_across, a.windows_down, a.window, &x0, &y0);
   const int columns = a.width - x0 < a.window ? a.width - x0 : a.window;
   const int rows = a.height - y0 < a.window ? a.height - y0 : a.window;

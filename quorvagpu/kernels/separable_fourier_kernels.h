@@ -7,7 +7,8 @@
 // - separable_forward_columns: from those, every frequency −m … m along both axes (the ones the used levels
 //   keep), written to the window spectra at cell ((i·W + v)·W + u)·6 as fourier_pyr_level0 writes them;
 // - separable_inverse_columns: a level spectrum along its rows' axis, for the column frequencies s = 0 … w/2,
-//   into a scratch plane;
+//   into a scratch plane; it may read the level spectrum straight from the window spectra through the level's
+//   filter;
 // - separable_inverse_rows: from those, the band image, scaled by 1/W² and clamped, red, green and blue in
 //   slots 0, 2, 4 of cell ((i·w + q)·w + p)·6, as Inv_fourier_pyr_levels writes it.
 // The spectrum of a real image is conjugate-symmetric, F(−v, −u) = conj F(v, u): only the non-negative
@@ -141,6 +142,9 @@ struct SeparableForwardRowsArgs {
   int ythreads;
   int xsamples;
   int ysamples;
+  // The forward twiddles along an axis of the window, k · size + n, from the workspace's plan; the element
+  // form computes its own.
+  const Twiddle* twiddles = nullptr;
 };
 
 QUORVA_KERNEL_BODY bool separable_window_exists(int i, int windowsize, int xthreads, int ythreads) {
@@ -192,6 +196,9 @@ struct SeparableForwardColumnsArgs {
   int half;
   int xthreads;
   int ythreads;
+  // The forward twiddles along an axis of the window, k · size + n, from the workspace's plan; the element
+  // form computes its own.
+  const Twiddle* twiddles = nullptr;
 };
 
 // Every used frequency (v, ±j) of window i from its rows' coefficients, twiddles from `twiddles(v, r)`.
@@ -229,7 +236,32 @@ struct SeparableInverseColumnsArgs {
   int windowsize;  // w
   int xthreads;
   int ythreads;
+  // The inverse twiddles along an axis of the window, k · size + n, from the workspace's plan; the element
+  // form computes its own.
+  const Twiddle* twiddles = nullptr;
+  // With a filter, cuda_rgbpyr is the windows' full spectra (orig_windowsize² cells each), and each cell of
+  // the level is read from it weighted by the level's filter, as filter_fourier_pyr_levels would have
+  // written it: the filter folded into the transform, and the level spectra never stored.
+  const float* filter = nullptr;
+  int orig_windowsize = 0;
 };
+
+// Cell (row t, column s) of window i's level spectrum, six floats.
+QUORVA_KERNEL_BODY void level_cell(const SeparableInverseColumnsArgs& a, int i, int t, int s, float out[6]) {
+  const int w = a.windowsize;
+  if (a.filter == nullptr) {
+    const float* cell = a.cuda_rgbpyr + ((i * w + t) * w + s) * 6;
+    for (int k = 0; k < 6; ++k) out[k] = cell[k];
+    return;
+  }
+  const int W = a.orig_windowsize;
+  const int h = crop_half_width(w);
+  const int B = t < h ? t : t + (W - w);
+  const int A = s < h ? s : s + (W - w);
+  const float f = a.filter[B * W + A];
+  const float* cell = a.cuda_rgbpyr + cell_offset(i, W, B, A);
+  for (int k = 0; k < 6; ++k) out[k] = cell[k] * f;
+}
 
 // The inverse twiddle of frequency k at position n along an axis of w.
 QUORVA_KERNEL_BODY Twiddle inverse_axis_twiddle(int k, int n, int w) {
@@ -243,10 +275,7 @@ QUORVA_KERNEL_BODY void inverse_columns_window(int i, const SeparableInverseColu
   const int w = a.windowsize;
   const int n = w / 2 + 1;
   for (int s = 0; s < n; ++s) {
-    const auto frequency = [&](int t, float out[6]) {
-      const float* cell = a.cuda_rgbpyr + ((i * w + t) * w + s) * 6;
-      for (int k = 0; k < 6; ++k) out[k] = cell[k];
-    };
+    const auto frequency = [&](int t, float out[6]) { level_cell(a, i, t, s, out); };
     for (int q = 0; q < n; ++q) {
       float cos_sums[6], sin_sums[6];
       folded_axis_sums<6>(
@@ -271,6 +300,9 @@ struct SeparableInverseRowsArgs {
   int windowsize;       // w
   int xthreads;
   int ythreads;
+  // The inverse twiddles along an axis of the window, k · size + n, from the workspace's plan; the element
+  // form computes its own.
+  const Twiddle* twiddles = nullptr;
 };
 
 // Column s stands for itself and, unless it is its own negative, for −s too.

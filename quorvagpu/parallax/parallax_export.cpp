@@ -17,3 +17,8 @@ bool Binocular_ParallaxCompensate_Export(const float* image0, const float* image
   return quorva::match_views(backend, image0, image1, width, height, settings, findings,
                              device.maxThreadsPerBlock);
 }
+
+unsigned long long Binocular_ParallaxCompensate_bytes_Export(int width, int height,
+                                                             const ParallaxSettings& settings) {
+  return quorva::match_views_bytes(width, height, settings);
+}

@@ -37,6 +37,31 @@ struct MatchBuffers {
   int* vertical_offsets = nullptr;
 };
 
+// Elements of each of the matcher's buffers, from the image size and the search range.
+struct MatchSizes {
+  std::size_t pixels = 0;
+  std::size_t cost = 0;     // a strip's costs
+  std::size_t sum = 0;      // a strip core's path sums
+  std::size_t scratch = 0;  // the paths' working values
+  std::size_t windows = 0;
+  std::size_t core_rows = 0;
+};
+
+MatchSizes match_sizes(int width, int height, int D, int window, const MatcherTuning& tuning) {
+  const int strip_rows_max = std::min(height, tuning.strip_core_rows + 2 * tuning.strip_overlap);
+  const int core_rows_max = std::min(height, tuning.strip_core_rows);
+  const std::size_t across = (static_cast<std::size_t>(width) + window - 1) / window;
+  const std::size_t down = (static_cast<std::size_t>(height) + window - 1) / window;
+  MatchSizes n;
+  n.pixels = static_cast<std::size_t>(width) * height;
+  n.cost = static_cast<std::size_t>(strip_rows_max) * width * D;
+  n.sum = static_cast<std::size_t>(core_rows_max) * width * D;
+  n.scratch = static_cast<std::size_t>(std::max(width, core_rows_max)) * 2 * (D + 2);
+  n.windows = across * down;
+  n.core_rows = static_cast<std::size_t>(core_rows_max);
+  return n;
+}
+
 bool settings_usable(int width, int height, const ParallaxSettings& s) {
   const long long disparities = static_cast<long long>(s.max_disparity) - s.min_disparity + 1;
   return width > 0 && height > 0 && s.window > 0 && disparities >= 1 && disparities <= INT16_MAX;
@@ -79,12 +104,11 @@ bool match_views(device::Backend& backend, const float* image0, const float* ima
   if (!settings_usable(width, height, settings)) return false;
   const int D = settings.max_disparity - settings.min_disparity + 1;
   const int dmin = settings.min_disparity;
-  const std::size_t pixels = static_cast<std::size_t>(width) * height;
-  const int strip_rows_max = std::min(height, tuning.strip_core_rows + 2 * tuning.strip_overlap);
-  const int core_rows_max = std::min(height, tuning.strip_core_rows);
+  const MatchSizes n = match_sizes(width, height, D, settings.window, tuning);
+  const std::size_t pixels = n.pixels;
+  const std::size_t windows = n.windows;
   const int across = (width + settings.window - 1) / settings.window;
   const int down = (height + settings.window - 1) / settings.window;
-  const std::size_t windows = static_cast<std::size_t>(across) * down;
 
   DeviceBuffers memory(backend);
   MatchBuffers b;
@@ -93,9 +117,9 @@ bool match_views(device::Backend& backend, const float* image0, const float* ima
     b.census[g] = memory.take<uint64_t>(pixels);
   }
   b.luminance = memory.take<float>(pixels);
-  b.cost = memory.take<uint8_t>(static_cast<std::size_t>(strip_rows_max) * width * D);
-  b.sum = memory.take<uint16_t>(static_cast<std::size_t>(core_rows_max) * width * D);
-  b.scratch = memory.take<uint16_t>(static_cast<std::size_t>(std::max(width, core_rows_max)) * 2 * (D + 2));
+  b.cost = memory.take<uint8_t>(n.cost);
+  b.sum = memory.take<uint16_t>(n.sum);
+  b.scratch = memory.take<uint16_t>(n.scratch);
   b.chosen_k = memory.take<int16_t>(pixels);
   b.first_k = memory.take<int16_t>(pixels);
   b.ambiguous = memory.take<uint8_t>(pixels);
@@ -175,6 +199,25 @@ bool match_views(device::Backend& backend, const float* image0, const float* ima
   findings.excessive = flagged_windows(excessive, vertical_offsets, settings.window, width, height);
   findings.vertical = flagged_windows(vertical, vertical_offsets, settings.window, width, height);
   return true;
+}
+
+std::uint64_t match_views_bytes(int width, int height, const ParallaxSettings& settings,
+                                const MatcherTuning& tuning) {
+  if (!settings_usable(width, height, settings)) return 0;
+  const MatchSizes n = match_sizes(width, height, settings.max_disparity - settings.min_disparity + 1,
+                                   settings.window, tuning);
+  // On the device: both eyes, their census signatures, the luminance, the per-pixel choices, kinds and
+  // offsets, the disparity and the compensated eye. On the host: the findings (compensated eye, disparity,
+  // kinds), the copies of the choices and kinds, and the disparity choice's per-strip working values.
+  const std::uint64_t device_per_pixel = 2 * 3 * sizeof(float) + 2 * sizeof(uint64_t) + sizeof(float) +
+                                         3 * sizeof(int16_t) + 2 * sizeof(uint8_t) + sizeof(int16_t) +
+                                         sizeof(float) + 3 * sizeof(float);
+  const std::uint64_t host_per_pixel =
+      3 * sizeof(float) + sizeof(float) + 2 * sizeof(uint8_t) + sizeof(int16_t);
+  return (device_per_pixel + host_per_pixel) * n.pixels + n.cost * sizeof(uint8_t) +
+         n.sum * sizeof(uint16_t) + n.scratch * sizeof(uint16_t) +
+         n.windows * (2 * sizeof(uint8_t) + sizeof(int)) * 2 +
+         n.core_rows * static_cast<std::size_t>(width) * (sizeof(int) + sizeof(int16_t));
 }
 
 }  // namespace quorva

@@ -3,6 +3,8 @@
 // between the eyes, filling, compensation and the window findings.
 #pragma once
 
+#include <cstdint>
+
 #include "device/backend.h"
 #include "quorvagpu/parallax.h"
 
@@ -25,5 +27,10 @@ struct MatcherTuning {
 bool match_views(device::Backend& backend, const float* image0, const float* image1, int width, int height,
                  const ParallaxSettings& settings, ParallaxFindings& findings, int threads_per_block,
                  const MatcherTuning& tuning = {});
+
+// Bytes that match_views takes for these images and settings, on the device and on the host; 0 when the
+// settings are unusable.
+std::uint64_t match_views_bytes(int width, int height, const ParallaxSettings& settings,
+                                const MatcherTuning& tuning = {});
 
 }  // namespace quorva

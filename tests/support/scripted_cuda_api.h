@@ -25,7 +25,6 @@ class ScriptedCudaApi final : public cuda::CudaApi {
     int blocks;
     int block_size;
     std::vector<unsigned char> args;  // the argument struct's bytes
-    const void* twiddles;             // the wrapper's second parameter
   };
 
   int device_count_error = 0;
@@ -89,9 +88,8 @@ class ScriptedCudaApi final : public cuda::CudaApi {
   }
   int launch(const void* function, int blocks, int block_size, void** params) override {
     const auto* args = static_cast<const unsigned char*>(params[0]);
-    launches.push_back({function, blocks, block_size,
-                        std::vector<unsigned char>(args, args + args_sizes.at(function)),
-                        *static_cast<const void* const*>(params[1])});
+    launches.push_back(
+        {function, blocks, block_size, std::vector<unsigned char>(args, args + args_sizes.at(function))});
     return static_cast<int>(launches.size()) == fail_launch_at ? kLaunchFailure : 0;
   }
   const char* error_string(int error) override {

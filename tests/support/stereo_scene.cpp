@@ -15,9 +15,9 @@ std::uint8_t texture(const SceneLayer& layer, int u, int v, int channel) {
                                      static_cast<int>(40 * std::sin(u / 9.0) * std::cos(v / 13.0)));
   }
   const unsigned seed = layer.seed;
-  std::uint32_t h = seed * 0x9E3779B1u ^ static_cast<std::uint32_t>((u >> 1) * 73856093) ^
-                    static_cast<std::uint32_t>((v >> 1) * 19349663) ^
-                    static_cast<std::uint32_t>(channel * 83492791);
+  std::uint32_t h = seed * 0x9E3779B1u ^ static_cast<std::uint32_t>(u >> 1) * 73856093u ^
+                    static_cast<std::uint32_t>(v >> 1) * 19349663u ^
+                    static_cast<std::uint32_t>(channel) * 83492791u;
   h ^= h >> 15;
   h *= 0x2C1B3C6Du;
   h ^= h >> 12;

@@ -55,3 +55,9 @@ QUORVAGPU_API bool Binocular_ParallaxCompensate_Export(const float* image0, cons
                                                        int height, const ParallaxSettings& settings,
                                                        ParallaxFindings& findings,
                                                        const std::atomic<bool>* stop = nullptr);
+
+// Bytes that matching images of width × height pixels with these settings takes, on the device and on the
+// host, so that a program can refuse a pair it cannot match before it allocates anything; 0 when the settings
+// are unusable.
+QUORVAGPU_API unsigned long long Binocular_ParallaxCompensate_bytes_Export(int width, int height,
+                                                                           const ParallaxSettings& settings);
