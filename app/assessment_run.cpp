@@ -11,11 +11,15 @@
 #include "disparity_image_output.h"
 #include "pair_judge.h"
 #include "pair_progress.h"
+#include "parallax_angles.h"
 #include "parallax_compensation.h"
+#include "qc_limits_file.h"
 #include "quorvagpu/findings.h"
+#include "quorvagpu/stereo_qc.h"
 #include "report/findings_report.h"
 #include "report/output_file.h"
 #include "report/output_paths.h"
+#include "report/qc_text.h"
 #include "run_parameters.h"
 #include "stereo_input.h"
 #include "stop_request.h"
@@ -32,9 +36,10 @@ int fail(const std::string& message, int status = kExitFailure) {
 // The text report as the judgement goes, and the compensated mode's matching before the checks.
 class SingleRunSteps : public JudgeSteps {
  public:
-  SingleRunSteps(RunParameters& parameters, int width, int height, Session& session, PairProgress& progress,
-                 OutputFile& disparity)
+  SingleRunSteps(RunParameters& parameters, const QcLimits& limits, int width, int height, Session& session,
+                 PairProgress& progress, OutputFile& disparity)
       : parameters_(parameters),
+        limits_(limits),
         width_(width),
         height_(height),
         session_(session),
@@ -55,12 +60,21 @@ class SingleRunSteps : public JudgeSteps {
       const bool landscape = width_ > height_;
       const ParallaxSettings settings = parallax_settings(parameters_, geometry.windowsize, width_);
       std::string error;
-      if (!compensate_second_eye(first, second, landscape, settings, parallax_, error) ||
+      UserFrameEyes eyes;
+      if (!compensate_second_eye(first, second, landscape, settings, parallax_, error,
+                                 parameters_.parallax.qc ? &eyes : nullptr) ||
           (!parameters_.parallax.disparity_out.empty() &&
            !write_disparity_image(disparity_, parallax_, error))) {
         return {kExitFailure, error};
       }
       print_parallax_findings(parallax_, settings, parameters_);
+      if (parameters_.parallax.qc) {
+        const QcViewing viewing{viewing_distance_pixels(parameters_.Display_Resolution, parameters_.Ratio)};
+        const Status status = assess_stereo_qc(eyes.first.rgb.data(), eyes.second.rgb.data(), width_, height_,
+                                               parallax_, settings, viewing, limits_, qc_, stop_flag());
+        if (!status.ok) return {kExitFailure, status.message};
+        print_qc_block(qc_);
+      }
     }
     std::printf("QUORVA assessment processing......\n");
     progress_.follow(session_, geometry.startlevel, geometry.endlevel);
@@ -68,15 +82,18 @@ class SingleRunSteps : public JudgeSteps {
   }
 
   const ParallaxFindings& parallax() const { return parallax_; }
+  const StereoQc* qc() const { return parameters_.parallax.qc ? &qc_ : nullptr; }
 
  private:
   RunParameters& parameters_;
+  const QcLimits& limits_;
   int width_;
   int height_;
   Session& session_;
   PairProgress& progress_;
   OutputFile& disparity_;
   ParallaxFindings parallax_;
+  StereoQc qc_;
 };
 
 // Every file the command line asks to write, as the user named it.
@@ -111,9 +128,15 @@ int run_assessment(int argc, const char* const* argv) {
     return kExitInformation;
   }
   std::string error;
-  if (parsed &&
-      !outputs_kept_apart(requested_outputs(parameters), {parameters.bmp1, parameters.bmp2}, error)) {
+  std::vector<std::string> inputs{parameters.bmp1, parameters.bmp2};
+  if (!parameters.parallax.qc_limits.empty()) inputs.push_back(parameters.parallax.qc_limits);
+  if (parsed && !outputs_kept_apart(requested_outputs(parameters), inputs, error)) {
     return fail(error, kExitUsage);
+  }
+  QcLimits limits;
+  if (parsed && !parameters.parallax.qc_limits.empty() &&
+      !read_qc_limits(parameters.parallax.qc_limits, limits, error)) {
+    return fail(error);
   }
   // With --json or --map, the checks gather the findings for the report and the map.
   std::unique_ptr<FindingsReport> report;
@@ -161,7 +184,7 @@ int run_assessment(int argc, const char* const* argv) {
   const int width = a.width;
   const int height = a.height;
   PairProgress progress;
-  SingleRunSteps steps(parameters, width, height, *session, progress, disparity);
+  SingleRunSteps steps(parameters, limits, width, height, *session, progress, disparity);
   Findings findings;
   const PairFault fault = judge_pair(*session, a, b, parameters, report != nullptr, steps, findings);
   progress.finish();
@@ -175,7 +198,7 @@ int run_assessment(int argc, const char* const* argv) {
   session.reset();
   if (!report) return kExitVerdict;
   report->keep(std::move(findings), std::move(a.rgb), std::move(b.rgb));
-  if (!report->write(parameters, width, height, steps.parallax(), error)) return fail(error);
+  if (!report->write(parameters, width, height, steps.parallax(), steps.qc(), error)) return fail(error);
   return kExitVerdict;
 }
 

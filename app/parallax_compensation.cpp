@@ -25,7 +25,8 @@ ParallaxSettings parallax_settings(const RunParameters& parameters, int windowsi
 }
 
 bool compensate_second_eye(const ColourImage& a, ColourImage& b, bool portrait_from_landscape,
-                           const ParallaxSettings& settings, ParallaxFindings& findings, std::string& error) {
+                           const ParallaxSettings& settings, ParallaxFindings& findings, std::string& error,
+                           UserFrameEyes* keep) {
   // The transposition is its own inverse: undoing it gives the pair as the user gave it.
   ColourImage first = a;
   ColourImage second = b;
@@ -47,6 +48,7 @@ bool compensate_second_eye(const ColourImage& a, ColourImage& b, bool portrait_f
     return false;
   }
   b = std::move(compensated);
+  if (keep) *keep = {std::move(first), std::move(second)};
   return true;
 }
 

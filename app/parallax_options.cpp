@@ -30,12 +30,13 @@ OptionRead read_parallax_option(int argc, const char* const* argv, int i, Parall
                                 std::string* error) {
   const char* option = argv[i];
   if (std::strcmp(option, "--parallax") != 0 && std::strcmp(option, "--comfort") != 0 &&
-      std::strcmp(option, "--disparity-out") != 0) {
+      std::strcmp(option, "--disparity-out") != 0 && std::strcmp(option, "--qc-limits") != 0) {
     return OptionRead::kNotMine;
   }
   if (i + 1 >= argc) return refuse(error, std::string(option) + ": the option needs a value");
   const char* value = argv[i + 1];
   if (std::strcmp(option, "--parallax") == 0) {
+    options.mode_given = true;
     if (std::strcmp(value, "compensate") == 0) {
       options.mode = ParallaxMode::kCompensate;
     } else if (std::strcmp(value, "none") == 0) {
@@ -52,18 +53,34 @@ OptionRead read_parallax_option(int argc, const char* const* argv, int i, Parall
     }
     options.comfort_degrees = static_cast<float>(degrees);
   } else {
-    if (*value == '\0') return refuse(error, "--disparity-out: the file name is empty");
-    if (!holds_floats(value)) {
+    if (*value == '\0') return refuse(error, std::string(option) + ": the file name is empty");
+    if (std::strcmp(option, "--qc-limits") == 0) {
+      options.qc_limits = value;
+    } else if (!holds_floats(value)) {
       return refuse(error, std::string("--disparity-out ") + value +
                                ": the map needs a format that holds floats: .exr, .tif, .tiff or .pfm");
+    } else {
+      options.disparity_out = value;
     }
-    options.disparity_out = value;
   }
   return OptionRead::kRead;
 }
 
-bool parallax_options_consistent(const ParallaxOptions& options) {
-  return options.disparity_out.empty() || options.mode == ParallaxMode::kCompensate;
+bool settle_parallax_options(ParallaxOptions& options, std::string* error) {
+  if (options.qc && options.mode_given && options.mode == ParallaxMode::kNone) {
+    if (error) *error = "--qc: the QC pass matches the views, so it cannot be had with --parallax none";
+    return false;
+  }
+  if (options.qc) options.mode = ParallaxMode::kCompensate;
+  if (!options.qc_limits.empty() && !options.qc) {
+    if (error) *error = "--qc-limits: limits are used only with --qc";
+    return false;
+  }
+  if (!options.disparity_out.empty() && options.mode != ParallaxMode::kCompensate) {
+    if (error) *error = "--disparity-out: a disparity map is made only with --parallax compensate";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace quorva

@@ -164,6 +164,11 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
   if (first_option == 3) parameters.bmp2 = argv[2];
   for (int i = first_option; i < argc;) {
     const char* option = argv[i];
+    if (std::strcmp(option, "--qc") == 0) {
+      parameters.parallax.qc = true;
+      ++i;
+      continue;
+    }
     const OptionRead parallax = read_parallax_option(argc, argv, i, parameters.parallax, error);
     if (parallax == OptionRead::kRejected) return false;
     if (parallax == OptionRead::kRead) {
@@ -206,10 +211,7 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
     if (!set_viewing_condition(option[1], value, parameters, error, warnings)) return false;
     i += 2;
   }
-  if (!parallax_options_consistent(parameters.parallax)) {
-    if (error) *error = "--disparity-out: a disparity map is made only with --parallax compensate";
-    return false;
-  }
+  if (!settle_parallax_options(parameters.parallax, error)) return false;
   if (!window_fits_in_int(parameters.Display_Resolution, parameters.Ratio)) {
     if (error) {
       std::ostringstream text;
@@ -256,6 +258,11 @@ void print_help() {
       "Both eyes in one file (QUORVA pair --layout L):\n"
       "--layout L   sbs, sbs-half (side by side), ou, ou-half (over-under), mpo (stereo camera) or auto\n"
       "--swap       exchanges the eyes, for files that put the right eye first\n"
+      "Stereo QC (beside the verdict, which it never changes):\n"
+      "--qc         measures geometry, parallax, colour, sharpness, one-eye marks, swapped eyes and window\n"
+      "             violations, each with where, which eye and the correction; implies --parallax "
+      "compensate\n"
+      "--qc-limits FILE  the QC's warning and fault levels from a JSON file (see the README)\n"
       "--help       prints this text\n"
       "--version    prints the version\n");
 }

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libopenimageio-dev nlohmann-json3-dev
   clang-14 libclang-rt-14-dev libomp-14-dev fonts-dejavu-core libwebp-dev pkg-config clang-format
   clang-tidy python3-venv python3-dev zlib1g-dev ffmpeg openimageio-tools libavformat-dev libavcodec-dev
-  libswscale-dev libavutil-dev chromium)
+  libswscale-dev libavutil-dev chromium python3-skimage)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -227,7 +227,7 @@ TEST_F(OutputSafetyTest, AFifoGetsTheReportDirectlyAndStaysAFifo) {
   test::FifoCapture reader(file("pipe"));
   const ProgramRun r = run({"l.bmp", "r.bmp", "--json", "pipe"});
   EXPECT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(reader.finish().rfind("{\"version\":1,", 0), 0u);
+  EXPECT_EQ(reader.finish().rfind("{\"version\":2,", 0), 0u);
   EXPECT_EQ(kind_of(file("pipe")), static_cast<mode_t>(S_IFIFO));
   EXPECT_FALSE(has_temporary_file(dir_.entries()));
 }
@@ -271,8 +271,8 @@ TEST_F(OutputSafetyTest, EveryOutputFollowsALinkToItsTarget) {
     bool target_there;   // the link leads to an earlier file; else it dangles
   };
   const Case cases[] = {
-      {{"l.bmp", "r.bmp", "--json"}, ".json", "{\"version\":1,", true},
-      {{"l.bmp", "r.bmp", "--json"}, ".json", "{\"version\":1,", false},
+      {{"l.bmp", "r.bmp", "--json"}, ".json", "{\"version\":2,", true},
+      {{"l.bmp", "r.bmp", "--json"}, ".json", "{\"version\":2,", false},
       {{"l.bmp", "r.bmp", "--map"}, ".png", "\x89PNG", true},
       {{"l.bmp", "r.bmp", "-d", "640", "--parallax", "compensate", "--disparity-out"}, ".tif", "II*", true},
       {{"--batch", "list.csv", "--out"}, ".jsonl", "{\"frame\":2,", true},
@@ -344,7 +344,7 @@ TEST_F(OutputSafetyTest, ATemporaryFileAKillLeftIsRemovedByTheNextRun) {
   const ProgramRun r = run({"l.bmp", "r.bmp", "--json", "r.json"});
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_FALSE(left_behind());
-  EXPECT_EQ(test::read_text(file("r.json")).rfind("{\"version\":1,", 0), 0u);
+  EXPECT_EQ(test::read_text(file("r.json")).rfind("{\"version\":2,", 0), 0u);
 }
 
 // Standard output on a full device: the report is lost, so the run fails, in every form.

@@ -6,6 +6,7 @@
 
 #include "parallax/view_matcher.h"
 #include "support/faulty_backend.h"
+#include "support/qc_scene.h"
 #include "support/stereo_scene.h"
 
 namespace quorva {
@@ -160,6 +161,24 @@ TEST_F(ViewMatcherTest, RefusesAnEmptyRangeAndFailsCleanlyWithoutMemory) {
     EXPECT_FALSE(match_views(failing, image.data(), image.data(), 32, 32, settings(4, 2.0f), f, 512));
     EXPECT_EQ(failing.frees_of_non_null, n - 1) << "what was taken is given back";
   }
+}
+
+// A second eye turned by 2 degrees shows the corners of a 640-pixel picture 11 rows higher or lower, beyond
+// the row search: those windows are vertically misaligned, never excessive parallax from chance matches.
+TEST_F(ViewMatcherTest, VerticalOffsetsBeyondTheRowSearchAreFoundFromPointsMatchedInTwoDimensions) {
+  const test::QcPair pair = test::render_qc_pair(640, 360, test::ordinary_layers(640, 360), {0, 2.0, 1});
+  ParallaxFindings f;
+  ASSERT_TRUE(match_views(backend_, test::to_floats(pair.first).data(), test::to_floats(pair.second).data(),
+                          640, 360, settings(23, 11.2f), f, 512));
+  EXPECT_TRUE(f.excessive.empty()) << f.excessive.size() << " windows called excessive";
+  int beyond_search = 0;
+  for (const ParallaxWindow& w : f.vertical) {
+    // Counter-clockwise: the right of the picture is seen higher, the left lower.
+    const double centre = w.x + 0.5 * w.width - 319.5;
+    EXPECT_EQ(w.vertical_offset > 0, centre < 0) << w.x << ", " << w.y << ": " << w.vertical_offset;
+    if (std::abs(w.vertical_offset) > 6) ++beyond_search;
+  }
+  EXPECT_GT(beyond_search, 10);
 }
 
 TEST(ParallaxExport, AStopFlagEndsTheMatchingAtItsNextLaunch) {

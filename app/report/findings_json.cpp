@@ -3,6 +3,7 @@
 #include "parallax_compensation.h"
 #include "report/colour_regions.h"
 #include "report/parallax_json.h"
+#include "report/qc_json.h"
 #include "report/user_frame.h"
 
 namespace quorva {
@@ -96,6 +97,7 @@ Json findings_json(const Findings& f, const RunContext& run) {
                    {"display_resolution", run.display_resolution},
                    {"ratio", run.ratio}}}};
   if (run.parallax) report["parallax"] = parallax_json(*run.parallax);
+  if (run.qc) report["qc"] = qc_json(*run.qc);
   report["geometry"] = geometry_json(f.geometry);
   report["lumcolor"] = lumcolor_json(f.lumcolor, f.geometry);
   report["contour"] = contour_json(f);

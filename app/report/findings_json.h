@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quorvagpu/findings.h"
+#include "quorvagpu/stereo_qc.h"
 #include "report/parallax_report.h"
 
 namespace quorva {
@@ -19,7 +20,7 @@ namespace quorva {
 using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
                                   std::uint64_t, float>;
 
-constexpr int kReportVersion = 1;
+constexpr int kReportVersion = 2;
 
 // What the findings do not know of the run.
 struct RunContext {
@@ -34,6 +35,7 @@ struct RunContext {
   // The compensated mode's findings; null in a same-position run. The checks' findings are then those of
   // the first eye and the compensated second eye, and the windows the matching flagged count in the verdict.
   const ParallaxReport* parallax = nullptr;
+  const StereoQc* qc = nullptr;  // --qc: the QC pass's measures and findings, beside the verdict
 };
 
 Json findings_json(const Findings& findings, const RunContext& run);

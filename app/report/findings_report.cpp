@@ -43,7 +43,7 @@ void FindingsReport::keep(Findings findings, std::vector<float> first, std::vect
 }
 
 bool FindingsReport::write(const RunParameters& parameters, int width, int height,
-                           const ParallaxFindings& parallax, std::string& error) {
+                           const ParallaxFindings& parallax, const StereoQc* qc, std::string& error) {
   std::optional<ParallaxReport> compensated;
   if (parameters.parallax.mode == ParallaxMode::kCompensate) {
     compensated =
@@ -79,7 +79,8 @@ bool FindingsReport::write(const RunParameters& parameters, int width, int heigh
                          parameters.Ratio,
                          stereo_layout_name(parameters.layout),
                          parameters.swap_eyes,
-                         parallax_report};
+                         parallax_report,
+                         qc};
     if (!json_->write_and_commit(findings_json(findings_, run).dump() + "\n", error)) return false;
   }
   return true;

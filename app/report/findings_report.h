@@ -9,6 +9,7 @@
 
 #include "quorvagpu/findings.h"
 #include "quorvagpu/parallax.h"
+#include "quorvagpu/stereo_qc.h"
 #include "report/output_file.h"
 #include "run_parameters.h"
 
@@ -23,9 +24,10 @@ class FindingsReport {
   void keep(Findings findings, std::vector<float> first, std::vector<float> second);
 
   // Writes the report and the map and puts them in place. `width` and `height` are the user's images';
-  // `parallax` is what the matching found in the compensated mode (empty in a same-position run).
+  // `parallax` is what the matching found in the compensated mode (empty in a same-position run), `qc` the
+  // QC pass's measures and findings (null without --qc).
   bool write(const RunParameters& parameters, int width, int height, const ParallaxFindings& parallax,
-             std::string& error);
+             const StereoQc* qc, std::string& error);
 
  private:
   Findings findings_;

@@ -15,8 +15,10 @@
 #include "kernels/fourier_kernels.h"
 #include "kernels/level_merge_kernel.h"
 #include "kernels/lumcolor_kernel.h"
+#include "kernels/one_eye_residual_kernel.h"
 #include "kernels/parallax_compensation_kernels.h"
 #include "kernels/parallax_window_kernels.h"
+#include "kernels/point_match_kernels.h"
 #include "kernels/semi_global_kernels.h"
 #include "kernels/separable_fourier_kernels.h"
 
@@ -48,7 +50,9 @@
   X(SeparableInverseColumns, separable_inverse_columns, SeparableInverseColumnsArgs, "inverse transform")  \
   X(SeparableInverseRows, separable_inverse_rows, SeparableInverseRowsArgs, "inverse transform")           \
   X(ColumnBoxSums, ColumnBoxSums_kernel, ColumnBoxSumsArgs, "colour window sums")                          \
-  X(WindowBoxSums, WindowBoxSums_kernel, WindowBoxSumsArgs, "colour window sums")
+  X(WindowBoxSums, WindowBoxSums_kernel, WindowBoxSumsArgs, "colour window sums")                          \
+  X(MatchPoints, MatchPoints_kernel, MatchPointsArgs, "stereo QC")                                         \
+  X(OneEyeResidual, OneEyeResidual_kernel, OneEyeResidualArgs, "stereo QC")
 
 namespace quorva::kernels {
 

@@ -7,6 +7,7 @@
 #include "checks/kernel_catalogue.h"
 #include "parallax/device_buffers.h"
 #include "parallax/parallax_findings.h"
+#include "parallax/vertical_beyond_search.h"
 
 namespace quorva {
 namespace {
@@ -166,6 +167,16 @@ bool match_views(device::Backend& backend, const float* image0, const float* ima
   ok &= device::launch(backend, catalogue::VerticalOffset, window_blocks, T,
                        {T, b.census[0], b.census[1], b.vertical_offsets, b.vertical, width, height,
                         settings.window, across, down, dmin, D, tuning.max_vertical, tuning.vertical_stride});
+  std::vector<uint8_t> vertical(windows);
+  std::vector<int> vertical_offsets(windows);
+  if (!ok || !backend.memcpy_to_host(vertical.data(), b.vertical, windows) ||
+      !backend.memcpy_to_host(vertical_offsets.data(), b.vertical_offsets, windows * sizeof(int)) ||
+      !flag_vertical_beyond_search(backend, image0, image1, width, height, dmin, settings.max_disparity,
+                                   settings.window, T, vertical, vertical_offsets) ||
+      !backend.memcpy_to_device(b.vertical, vertical.data(), windows) ||
+      !backend.memcpy_to_device(b.vertical_offsets, vertical_offsets.data(), windows * sizeof(int))) {
+    return false;
+  }
   ok &= device::launch(backend, catalogue::ExcessiveParallax, window_blocks, T,
                        {T, b.first_k, b.kind, b.vertical, b.excessive, width, height, settings.window, across,
                         down, dmin, settings.comfort});
@@ -177,15 +188,11 @@ bool match_views(device::Backend& backend, const float* image0, const float* ima
   findings.disparity.resize(pixels);
   findings.kinds.resize(pixels);
   std::vector<uint8_t> excessive(windows);
-  std::vector<uint8_t> vertical(windows);
-  std::vector<int> vertical_offsets(windows);
   if (!ok ||
       !backend.memcpy_to_host(findings.compensated.data(), b.compensated, pixels * 3 * sizeof(float)) ||
       !backend.memcpy_to_host(findings.disparity.data(), b.disparity, pixels * sizeof(float)) ||
       !backend.memcpy_to_host(findings.kinds.data(), b.kind, pixels) ||
-      !backend.memcpy_to_host(excessive.data(), b.excessive, windows) ||
-      !backend.memcpy_to_host(vertical.data(), b.vertical, windows) ||
-      !backend.memcpy_to_host(vertical_offsets.data(), b.vertical_offsets, windows * sizeof(int))) {
+      !backend.memcpy_to_host(excessive.data(), b.excessive, windows)) {
     return false;
   }
   summarise_parallax(findings);

@@ -1,0 +1,183 @@
+#include "qc/point_matching.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "checks/kernel_catalogue.h"
+#include "parallax/device_buffers.h"
+
+namespace quorva::qc {
+namespace {
+
+using kernels::kPointLevels;
+
+// The levels below full size the search starts from: the coarsest whose longer side keeps 160 pixels.
+int coarsest_level(int width, int height) {
+  int level = 0;
+  while (level + 1 < kPointLevels && (std::max(width, height) >> (level + 1)) >= 160 &&
+         (std::min(width, height) >> (level + 1)) >= 4 * kernels::kCoarseRadius)
+    ++level;
+  return level;
+}
+
+// Level 0 and `levels` halvings, each pixel the mean of the 2 × 2 below it, one level after the other.
+std::vector<float> pyramid(const std::vector<float>& plane, int width, int height, int levels,
+                           kernels::PyramidPlanes& planes) {
+  std::vector<float> pixels(plane);
+  planes.offset[0] = 0;
+  planes.width[0] = width;
+  planes.height[0] = height;
+  for (int l = 1; l <= levels; ++l) {
+    const int w = planes.width[l - 1] / 2;
+    const int h = planes.height[l - 1] / 2;
+    const long long below = planes.offset[l - 1];
+    const int bw = planes.width[l - 1];
+    planes.offset[l] = static_cast<long long>(pixels.size());
+    planes.width[l] = w;
+    planes.height[l] = h;
+    pixels.resize(pixels.size() + static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const float* p = &pixels[below + static_cast<long long>(2 * y) * bw + 2 * x];
+        pixels[planes.offset[l] + static_cast<long long>(y) * w + x] =
+            0.25f * (p[0] + p[1] + p[bw] + p[bw + 1]);
+      }
+    }
+  }
+  return pixels;
+}
+
+// Sums of each pixel's 7 × 7 neighbourhood (cut at the edge) of a plane, by running sums along both axes.
+std::vector<float> box_sums(const std::vector<float>& plane, int width, int height) {
+  constexpr int r = 3;
+  std::vector<float> rows(plane.size());
+  std::vector<float> out(plane.size());
+  for (int y = 0; y < height; ++y) {
+    const float* in = &plane[static_cast<std::size_t>(y) * width];
+    float* o = &rows[static_cast<std::size_t>(y) * width];
+    double sum = 0;
+    for (int x = 0; x < std::min(r, width); ++x) sum += in[x];
+    for (int x = 0; x < width; ++x) {
+      if (x + r < width) sum += in[x + r];
+      if (x - r - 1 >= 0) sum -= in[x - r - 1];
+      o[x] = static_cast<float>(sum);
+    }
+  }
+  for (int x = 0; x < width; ++x) {
+    double sum = 0;
+    for (int y = 0; y < std::min(r, height); ++y) sum += rows[static_cast<std::size_t>(y) * width + x];
+    for (int y = 0; y < height; ++y) {
+      if (y + r < height) sum += rows[static_cast<std::size_t>(y + r) * width + x];
+      if (y - r - 1 >= 0) sum -= rows[static_cast<std::size_t>(y - r - 1) * width + x];
+      out[static_cast<std::size_t>(y) * width + x] = static_cast<float>(sum);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int vertical_search(int width, int height) {
+  return std::max(16, static_cast<int>(std::ceil(0.03 * std::max(width, height))));
+}
+
+std::vector<float> luminance_plane(const float* rgb, int width, int height) {
+  std::vector<float> plane(static_cast<std::size_t>(width) * height);
+  for (std::size_t i = 0; i < plane.size(); ++i)
+    plane[i] = 0.299f * rgb[3 * i] + 0.587f * rgb[3 * i + 1] + 0.114f * rgb[3 * i + 2];
+  return plane;
+}
+
+std::vector<int> textured_points(const std::vector<float>& luminance, int width, int height, int cell,
+                                 int margin) {
+  const std::size_t pixels = luminance.size();
+  std::vector<float> xx(pixels, 0), xy(pixels, 0), yy(pixels, 0);
+  for (int y = 1; y + 1 < height; ++y) {
+    for (int x = 1; x + 1 < width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * width + x;
+      const float gx = 0.5f * (luminance[i + 1] - luminance[i - 1]);
+      const float gy = 0.5f * (luminance[i + width] - luminance[i - width]);
+      xx[i] = gx * gx;
+      xy[i] = gx * gy;
+      yy[i] = gy * gy;
+    }
+  }
+  xx = box_sums(xx, width, height);
+  xy = box_sums(xy, width, height);
+  yy = box_sums(yy, width, height);
+  // The smaller eigenvalue of the structure tensor: texture along the direction that has least of it. A
+  // gradient of a level per pixel over the neighbourhood is the least a sub-pixel match needs.
+  constexpr float kLeastTexture = 49.0f;
+  std::vector<int> points;
+  for (int top = margin; top < height - margin; top += cell) {
+    for (int left = margin; left < width - margin; left += cell) {
+      float best = kLeastTexture;
+      int bx = -1, by = -1;
+      for (int y = top; y < std::min(top + cell, height - margin); ++y) {
+        for (int x = left; x < std::min(left + cell, width - margin); ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * width + x;
+          const float mean = 0.5f * (xx[i] + yy[i]);
+          const float d = 0.5f * (xx[i] - yy[i]);
+          const float least = mean - std::sqrt(d * d + xy[i] * xy[i]);
+          if (least > best) {
+            best = least;
+            bx = x;
+            by = y;
+          }
+        }
+      }
+      if (bx < 0) continue;
+      points.push_back(bx);
+      points.push_back(by);
+    }
+  }
+  return points;
+}
+
+bool match_points(device::Backend& backend, const std::vector<float>& first, const std::vector<float>& second,
+                  int width, int height, int min_dx, int max_dx, int max_dy, int T,
+                  std::vector<PointMatch>& matches) {
+  matches.clear();
+  const int L = coarsest_level(width, height);
+  const int margin = std::max(kernels::kFineRadius + 3, (kernels::kCoarseRadius + 2) << L);
+  const int cell = std::max(16, std::max(width, height) / 32);
+  const std::vector<int> points = textured_points(first, width, height, cell, margin);
+  const int count = static_cast<int>(points.size() / 2);
+  if (count == 0) return true;
+
+  kernels::MatchPointsArgs a{};
+  const std::vector<float> levels1 = pyramid(first, width, height, L, a.first);
+  const std::vector<float> levels2 = pyramid(second, width, height, L, a.second);
+  DeviceBuffers memory(backend);
+  float* planes1 = memory.take<float>(levels1.size());
+  float* planes2 = memory.take<float>(levels2.size());
+  int* device_points = memory.take<int>(points.size());
+  float* matched = memory.take<float>(static_cast<std::size_t>(count) * kernels::kPointOutputs);
+  if (memory.failed() || !backend.memcpy_to_device(planes1, levels1.data(), levels1.size() * sizeof(float)) ||
+      !backend.memcpy_to_device(planes2, levels2.data(), levels2.size() * sizeof(float)) ||
+      !backend.memcpy_to_device(device_points, points.data(), points.size() * sizeof(int))) {
+    return false;
+  }
+  a.threads = T;
+  a.first.pixels = planes1;
+  a.second.pixels = planes2;
+  a.coarsest = L;
+  a.points = device_points;
+  a.count = count;
+  a.min_dx = min_dx;
+  a.max_dx = max_dx;
+  a.max_dy = max_dy;
+  a.matched = matched;
+  std::vector<float> out(static_cast<std::size_t>(count) * kernels::kPointOutputs);
+  if (!device::launch(backend, catalogue::MatchPoints, device::blocks_for(count, T), T, a) ||
+      !backend.memcpy_to_host(out.data(), matched, out.size() * sizeof(float))) {
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    const float* o = &out[static_cast<std::size_t>(i) * kernels::kPointOutputs];
+    matches.push_back({points[2 * i], points[2 * i + 1], o[0], o[1], o[2], o[3], o[4]});
+  }
+  return true;
+}
+
+}  // namespace quorva::qc
