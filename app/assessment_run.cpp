@@ -8,14 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "compensating_steps.h"
 #include "disparity_image_output.h"
 #include "pair_judge.h"
 #include "pair_progress.h"
-#include "parallax_angles.h"
 #include "parallax_compensation.h"
 #include "qc_limits_file.h"
 #include "quorvagpu/findings.h"
-#include "quorvagpu/stereo_qc.h"
 #include "report/findings_report.h"
 #include "report/output_file.h"
 #include "report/output_paths.h"
@@ -33,15 +32,13 @@ int fail(const std::string& message, int status = kExitFailure) {
   return status;
 }
 
-// The text report as the judgement goes, and the compensated mode's matching before the checks.
-class SingleRunSteps : public JudgeSteps {
+// The text report as the judgement goes, around the compensated mode's matching and QC pass.
+class SingleRunSteps : public CompensatingSteps {
  public:
-  SingleRunSteps(RunParameters& parameters, const QcLimits& limits, int width, int height, Session& session,
-                 PairProgress& progress, OutputFile& disparity)
-      : parameters_(parameters),
-        limits_(limits),
-        width_(width),
-        height_(height),
+  SingleRunSteps(const RunParameters& parameters, const QcLimits& limits, int width, int height,
+                 Session& session, PairProgress& progress, OutputFile& disparity)
+      : CompensatingSteps(parameters, limits, width, height),
+        parameters_(parameters),
         session_(session),
         progress_(progress),
         disparity_(disparity) {}
@@ -49,51 +46,37 @@ class SingleRunSteps : public JudgeSteps {
   void portrait(int clos, int rows) override { std::printf("clos: %d    rows: %d\n\n", clos, rows); }
 
   PairFault before_checks(ColourImage& first, ColourImage& second, const ViewingGeometry& geometry) override {
-    if (parameters_.Sampe_rate > geometry.windowsize) parameters_.Sampe_rate = geometry.windowsize;
-    const std::string note = long_run_note(parameters_.Sampe_rate);
+    const int Sampe_rate = used_sampling_rate(parameters_.Sampe_rate, geometry.windowsize);
+    const std::string note = long_run_note(Sampe_rate);
     if (!note.empty() && isatty(STDERR_FILENO)) std::fprintf(stderr, "QUORVA: note: %s\n", note.c_str());
-    std::printf("Sampe_rate=%d\n", parameters_.Sampe_rate);
+    std::printf("Sampe_rate=%d\n", Sampe_rate);
     std::printf("Highest_Lum=%f\n", static_cast<double>(parameters_.Highest_Lum));
     std::printf("Display_Resolution=%d\n", parameters_.Display_Resolution);
     std::printf("Ratio=%f\n", static_cast<double>(parameters_.Ratio));
-    if (parameters_.parallax.mode == ParallaxMode::kCompensate) {
-      const bool landscape = width_ > height_;
-      const ParallaxSettings settings = parallax_settings(parameters_, geometry.windowsize, width_);
-      std::string error;
-      UserFrameEyes eyes;
-      if (!compensate_second_eye(first, second, landscape, settings, parallax_, error,
-                                 parameters_.parallax.qc ? &eyes : nullptr) ||
-          (!parameters_.parallax.disparity_out.empty() &&
-           !write_disparity_image(disparity_, parallax_, error))) {
-        return {kExitFailure, error};
-      }
-      print_parallax_findings(parallax_, settings, parameters_);
-      if (parameters_.parallax.qc) {
-        const QcViewing viewing{viewing_distance_pixels(parameters_.Display_Resolution, parameters_.Ratio)};
-        const Status status = assess_stereo_qc(eyes.first.rgb.data(), eyes.second.rgb.data(), width_, height_,
-                                               parallax_, settings, viewing, limits_, qc_, stop_flag());
-        if (!status.ok) return {kExitFailure, status.message};
-        print_qc_block(qc_);
-      }
-    }
+    const PairFault fault = CompensatingSteps::before_checks(first, second, geometry);
+    if (!fault.ok()) return fault;
     std::printf("QUORVA assessment processing......\n");
     progress_.follow(session_, geometry.startlevel, geometry.endlevel);
     return {};
   }
 
-  const ParallaxFindings& parallax() const { return parallax_; }
-  const StereoQc* qc() const { return parameters_.parallax.qc ? &qc_ : nullptr; }
-
  private:
-  RunParameters& parameters_;
-  const QcLimits& limits_;
-  int width_;
-  int height_;
+  PairFault matched(const ParallaxReport& report) override {
+    std::string error;
+    if (!parameters_.parallax.disparity_out.empty() &&
+        !write_disparity_image(disparity_, *report.findings, error)) {
+      return {kExitFailure, error};
+    }
+    print_parallax_findings(*report.findings, report.settings, parameters_);
+    return {};
+  }
+
+  void qc_assessed(const StereoQc& qc) override { print_qc_block(qc); }
+
+  const RunParameters& parameters_;
   Session& session_;
   PairProgress& progress_;
   OutputFile& disparity_;
-  ParallaxFindings parallax_;
-  StereoQc qc_;
 };
 
 // Every file the command line asks to write, as the user named it.
@@ -189,7 +172,7 @@ int run_assessment(int argc, const char* const* argv) {
   const PairFault fault = judge_pair(*session, a, b, parameters, report != nullptr, steps, findings);
   progress.finish();
   if (!fault.ok()) return stop_requested() != 0 ? stopped() : fail(fault.message, fault.status);
-  if (!findings.can_form() || parallax_fails(steps.parallax())) {
+  if (!pair_can_form(findings, steps.parallax() ? steps.parallax()->findings : nullptr)) {
     std::printf("\n\nQUORVA Result: \n The two input images can NOT form a comfortable single vision.\n\n");
   } else {
     std::printf("\n\nQUORVA Result: \n The two input images can form a comfortable single vision.\n\n");

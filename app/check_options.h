@@ -6,15 +6,12 @@
 
 namespace quorva {
 
-// The fixed thresholds, the display's luminance, the sampling rate and the transform mode of `parameters`;
-// `gather` keeps everything the checks find, for a report or a map.
+// The display's luminance, the sampling rate and the transform mode of `parameters`, with the method's
+// fixed thresholds; `gather` keeps everything the checks find, for a report or a map.
 inline CheckOptions check_options(const RunParameters& parameters, bool gather) {
   CheckOptions options;
   options.Highest_Lum = parameters.Highest_Lum;
   options.Sampe_rate = parameters.Sampe_rate;
-  options.lumcolor_threshold = kLumColorThreshold;
-  options.threshold_high = kThresholdHigh;
-  options.threshold_low = kThresholdLow;
   options.transform = parameters.mode;
   options.gather = gather;
   return options;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "image_input.h"
-#include "parallax_angles.h"
+#include "quorvagpu/visual_angle.h"
 #include "stop_request.h"
 
 namespace quorva {

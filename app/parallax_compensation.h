@@ -5,6 +5,7 @@
 #include <string>
 
 #include "colour_image.h"
+#include "quorvagpu/findings.h"
 #include "quorvagpu/parallax.h"
 #include "run_parameters.h"
 
@@ -32,6 +33,12 @@ bool compensate_second_eye(const ColourImage& a, ColourImage& b, bool portrait_f
 // Whether the findings alone make the pair one that cannot be fused.
 inline bool parallax_fails(const ParallaxFindings& findings) {
   return !findings.excessive.empty() || !findings.vertical.empty();
+}
+
+// Whether a pair can be fused: the checks' findings, and the matching's (`parallax`, null when the views were
+// not compensated). Every report and every front end decides the verdict here.
+inline bool pair_can_form(const Findings& findings, const ParallaxFindings* parallax) {
+  return findings.can_form() && !(parallax != nullptr && parallax_fails(*parallax));
 }
 
 // The lines of the text report that give the mode, the range found and the findings.

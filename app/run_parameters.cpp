@@ -146,6 +146,25 @@ bool set_viewing_condition(char option, const char* value, RunParameters& parame
   return refuse(error, name, value, "there is no such viewing condition");
 }
 
+bool is_judgement_option(const std::string& option) {
+  return (option.size() == 2 && option[0] == '-' && std::strchr("sldr", option[1]) != nullptr) ||
+         option == "--mode" || option == "--parallax" || option == "--comfort" || option == "--qc-limits";
+}
+
+bool set_judgement_option(const std::string& option, const char* value, RunParameters& parameters,
+                          std::string* error, std::vector<std::string>* warnings) {
+  if (!is_judgement_option(option)) return refuse(error, "unknown option " + option);
+  if (option.size() == 2) {
+    return set_viewing_condition(option[1], value, parameters, error, warnings);
+  }
+  if (option == "--mode") {
+    return parse_transform_mode(value, parameters.mode) ||
+           refuse(error, option.c_str(), value, "the mode must be fast or exact");
+  }
+  const char* const words[] = {option.c_str(), value};
+  return read_parallax_option(2, words, 0, parameters.parallax, error) == OptionRead::kRead;
+}
+
 bool parse_command_line(int argc, const char* const* argv, RunParameters& parameters, std::string* error,
                         std::vector<std::string>* warnings) {
   for (int i = 1; i < argc; ++i) {
@@ -196,8 +215,7 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
     }
     const char* value = argv[i + 1];
     if (mode) {
-      if (!parse_transform_mode(value, parameters.mode))
-        return refuse(error, option, value, "the mode must be fast or exact");
+      if (!set_judgement_option(option, value, parameters, error, warnings)) return false;
       i += 2;
       continue;
     }

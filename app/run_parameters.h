@@ -30,11 +30,6 @@ struct RunParameters {
   TransformMode mode = TransformMode::exact;  // --mode fast|exact
 };
 
-// Fixed thresholds of the two checks.
-constexpr float kLumColorThreshold = 25.0f;
-constexpr float kThresholdHigh = 6.5f;
-constexpr float kThresholdLow = 2.3f;
-
 // Reads `QUORVA bmp1 bmp2 [-s Sampe_rate] [-l Highest_Lum] [-d Display_Resolution] [-r Ratio]
 // [--json FILE|-] [--map FILE.png] [--mode fast|exact]`, or one name with `--layout L` after it for a file
 // holding both eyes
@@ -59,6 +54,15 @@ std::string long_run_note(int Sampe_rate);
 // A value that is not wholly a number puts a sentence saying how it was read into `warnings`.
 bool set_viewing_condition(char option, const char* value, RunParameters& parameters,
                            std::string* error = nullptr, std::vector<std::string>* warnings = nullptr);
+
+// Whether `option` names an option of the judgement that takes a value: a viewing condition (-s, -l, -d,
+// -r), --mode, --parallax, --comfort or --qc-limits.
+bool is_judgement_option(const std::string& option);
+
+// Sets one option of the judgement from its name and value, as the command line reads it. False, with
+// `error` naming the option and value, when the value is refused.
+bool set_judgement_option(const std::string& option, const char* value, RunParameters& parameters,
+                          std::string* error = nullptr, std::vector<std::string>* warnings = nullptr);
 
 // Prints each sentence of `warnings` on standard error, as a warning of the program.
 void print_warnings(const std::vector<std::string>& warnings);

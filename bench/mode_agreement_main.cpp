@@ -22,6 +22,7 @@
 #include "device/host_backend.h"
 #include "kernels/lumcolor_kernel.h"
 #include "offset_snapshots.h"
+#include "quorvagpu/method_constants.h"
 #include "run_parameters.h"
 #include "viewing_geometry.h"
 #include "window_diagnosis.h"

@@ -15,6 +15,7 @@
 #include "checks/lumcolor_check.h"
 #include "device/host_backend.h"
 #include "parallax/view_matcher.h"
+#include "quorvagpu/method_constants.h"
 #include "run_parameters.h"
 #include "stage_timing_backend.h"
 #include "support/stereo_scene.h"

@@ -14,6 +14,7 @@
 #include "checks/lumcolor_check.h"
 #include "device/host_backend.h"
 #include "kernels/kernel_list.h"
+#include "quorvagpu/method_constants.h"
 #include "run_parameters.h"
 #include "stage_figures.h"
 #include "stage_timing_backend.h"

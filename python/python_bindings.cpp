@@ -16,8 +16,10 @@
 
 #include "bmp_image.h"
 #include "colour_image.h"
+#include "compensating_steps.h"
 #include "memory_budget.h"
 #include "pair_judge.h"
+#include "qc_limits_file.h"
 #include "report/findings_json.h"
 #include "run_parameters.h"
 #include "stereo_input.h"
@@ -46,19 +48,21 @@ int whole_condition(const char* name, double value) {
 
 // The viewing conditions are checked by the program's own command-line reader, so that a value it refuses
 // is refused here with the same words.
-RunParameters conditions_of(double sampe_rate, double highest_lum, double display_resolution, double ratio,
-                            const std::string& mode) {
+RunParameters conditions_of(double sampling_rate, const std::string& sampling_rate_name, double highest_lum,
+                            double display_resolution, double ratio, const std::string& mode,
+                            const std::string& parallax, double comfort, bool qc,
+                            const std::string& qc_limits) {
   auto number = [](double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", value);
     return std::string(text);
   };
-  const std::vector<std::string> words = {
+  std::vector<std::string> words = {
       "QUORVA",
       "first",
       "second",
       "-s",
-      std::to_string(whole_condition("sampe_rate", sampe_rate)),
+      std::to_string(whole_condition(sampling_rate_name.c_str(), sampling_rate)),
       "-l",
       number(highest_lum),
       "-d",
@@ -66,7 +70,13 @@ RunParameters conditions_of(double sampe_rate, double highest_lum, double displa
       "-r",
       number(ratio),
       "--mode",
-      mode};
+      mode,
+      "--comfort",
+      number(comfort)};
+  // Left out when not given, so that qc=True alone implies the compensated mode, as --qc does.
+  if (!parallax.empty()) words.insert(words.end(), {"--parallax", parallax});
+  if (qc) words.emplace_back("--qc");
+  if (!qc_limits.empty()) words.insert(words.end(), {"--qc-limits", qc_limits});
   std::vector<const char*> argv;
   for (const std::string& word : words) argv.push_back(word.c_str());
   RunParameters parameters;
@@ -158,11 +168,18 @@ class SessionBinding {
     if (!session_.status().ok) throw JudgingError(session_.status().message);
     const int width = a.width;
     const int height = a.height;
-    JudgeSteps steps;
+    QcLimits limits;
+    std::string error;
+    if (!conditions.parallax.qc_limits.empty() &&
+        !read_qc_limits(conditions.parallax.qc_limits, limits, error))
+      throw JudgingError(error);
+    CompensatingSteps steps(conditions, limits, width, height);
     Findings findings;
     const PairFault fault = judge_pair(session_, a, b, conditions, true, steps, findings);
     if (!fault.ok()) throw JudgingError(fault.message);
-    const RunContext run{first, second, width, height, conditions.Display_Resolution, conditions.Ratio};
+    RunContext run{first, second, width, height, conditions.Display_Resolution, conditions.Ratio};
+    run.parallax = steps.parallax();
+    run.qc = steps.qc();
     return findings_json(findings, run).dump();
   }
 
@@ -178,8 +195,9 @@ NB_MODULE(_quorva, m) {
   using quorva::SessionBinding;
   nb::exception<quorva::JudgingError>(m, "QuorvaError", PyExc_RuntimeError);
 
-  m.def("conditions", &quorva::conditions_of, "sampe_rate"_a, "highest_lum"_a, "display_resolution"_a,
-        "ratio"_a, "mode"_a, "The viewing conditions, checked as the program checks them.");
+  m.def("conditions", &quorva::conditions_of, "sampling_rate"_a, "sampling_rate_name"_a, "highest_lum"_a,
+        "display_resolution"_a, "ratio"_a, "mode"_a, "parallax"_a, "comfort"_a, "qc"_a, "qc_limits"_a,
+        "The viewing conditions and the options of the judgement, checked as the program checks them.");
   nb::class_<RunParameters>(m, "Conditions");
 
   nb::class_<SessionBinding>(m, "Session")

@@ -148,7 +148,7 @@ Status Session::run_checks(const ImagePair& pair, const WindowGeometry& window, 
   const int T = state_->device.maxThreadsPerBlock;
   ws.transform_mode = options.transform;
 
-  findings.Sampe_rate = std::min(options.Sampe_rate, ws.windowsize);
+  findings.Sampe_rate = used_sampling_rate(options.Sampe_rate, ws.windowsize);
   findings.Highest_Lum = options.Highest_Lum;
   findings.transform = options.transform;
   findings.threshold_high = options.threshold_high;

@@ -157,6 +157,19 @@ TEST_F(PairListTest, ReadsPairsWithAndWithoutAHeader) {
   EXPECT_EQ(jobs_[0].conditions.Sampe_rate, 2) << "an empty cell keeps the default";
   EXPECT_EQ(jobs_[1].conditions.Ratio, 1.0f);
   EXPECT_EQ(jobs_[1].conditions.Sampe_rate, 5);
+
+  // How each pair is judged, beside the command line's: the mode, the compensation and its comfort.
+  defaults_.mode = TransformMode::fast;
+  ASSERT_EQ(read("left,right,mode,parallax,comfort\nL1,R1,exact,compensate,2.5\nL2,R2,,,\n"),
+            JobsFault::kNone)
+      << error_;
+  ASSERT_EQ(jobs_.size(), 2u);
+  EXPECT_EQ(jobs_[0].conditions.mode, TransformMode::exact);
+  EXPECT_EQ(jobs_[0].conditions.parallax.mode, ParallaxMode::kCompensate);
+  EXPECT_EQ(jobs_[0].conditions.parallax.comfort_degrees, 2.5f);
+  EXPECT_EQ(jobs_[1].conditions.mode, TransformMode::fast);
+  EXPECT_EQ(jobs_[1].conditions.parallax.mode, ParallaxMode::kNone);
+  EXPECT_EQ(jobs_[1].conditions.parallax.comfort_degrees, 1.0f);
 }
 
 TEST_F(PairListTest, NamesTheLineAndTheFault) {
@@ -171,6 +184,9 @@ TEST_F(PairListTest, NamesTheLineAndTheFault) {
       {"left,right,highest_lum\na,b,nan\n", "line 2: -l nan: the highest luminance must be"},
       {"a,\"b\n", "line 1: a quoted field is not closed"},
       {",b\n", "line 1: a pair needs both a left and a right path"},
+      {"left,right,mode\na,b,slow\n", "line 2: --mode slow: the mode must be fast or exact"},
+      {"left,right,parallax\na,b,both\n", "line 2: --parallax both: the mode is compensate or none"},
+      {"left,right,comfort\na,b,11\n", "line 2: --comfort 11: the comfortable range is a number of degrees"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(read(c.text), JobsFault::kUsage) << c.text;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "image_input.h"
+#include "quorvagpu/method_constants.h"
 #include "quorvagpu/quorvagpu.h"
 #include "run_parameters.h"
 #include "support/bmp_writer.h"

@@ -136,6 +136,57 @@ TEST(VerdictSummary, TheColourCheckDecidesFirstThenTheContourCheck) {
   }
 }
 
+QcFinding qc_finding(const char* code, QcSeverity severity, QcEye eye, double value,
+                     std::vector<QcRegion> regions) {
+  QcFinding q;
+  q.code = code;
+  q.severity = severity;
+  q.eye = eye;
+  q.value = value;
+  q.regions = std::move(regions);
+  return q;
+}
+
+TEST(MapFindings, QcFindingsWithAPlaceAreDrawnAndTheRestNamedInTheBanner) {
+  StereoQc qc;
+  qc.findings = {
+      qc_finding("one_eye_difference", QcSeverity::kWarning, QcEye::kSecond, 139.4,
+                 {{3, 4, 5, 6}, {20, 2, 4, 4}}),
+      qc_finding("window_violation", QcSeverity::kFault, QcEye::kBoth, 1.04, {{0, 10, 6, 20}}),
+      qc_finding("window_violation", QcSeverity::kFault, QcEye::kBoth, 1.08, {{34, 10, 6, 20}}),
+      qc_finding("rotation", QcSeverity::kWarning, QcEye::kSecond, 0.4, {{0, 0, 40, 30}}),
+      qc_finding("unreliable_matching", QcSeverity::kWarning, QcEye::kBoth, 0.4, {{8, 8, 10, 10}}),
+  };
+  Findings f = empty_findings();
+  std::vector<MapFinding> found = check_findings(f, nullptr);
+  append_qc_findings(qc, 40, 30, found);
+  ASSERT_EQ(found.size(), 3u)
+      << "the whole picture's rotation and the hatched unreliable matching are not drawn";
+  EXPECT_EQ(found[0].code, "one_eye_difference");
+  EXPECT_EQ(found[0].label, "second eye only, 139 levels");
+  EXPECT_TRUE(found[0].near_miss) << "a warning is drawn quieter";
+  ASSERT_EQ(found[0].rects.size(), 2u);
+  EXPECT_EQ(found[0].rects[1].x, 20);
+  EXPECT_EQ(found[1].label, "cut by the frame edge, 1.0\u00b0");
+  EXPECT_FALSE(found[1].near_miss);
+  EXPECT_EQ(found[2].label, "cut by the frame edge, 1.1\u00b0");
+
+  add_window(f, 10, 10);
+  const VerdictSummary summary = summarise_verdict(f, nullptr, check_findings(f, nullptr), &qc);
+  EXPECT_EQ(summary.decided_by,
+            "decided by the contour check: contours that one eye alone shows, in 1 window");
+  EXPECT_EQ(summary.also, "") << "the QC's findings are named on their own line";
+  EXPECT_EQ(summary.qc,
+            "stereo QC faults: cut by the frame edge (2); warnings: one eye only (dust, flare, scratch), "
+            "second eye "
+            "rotated, matching unreliable here");
+  EXPECT_EQ(summarise_verdict(f, nullptr, {}, &qc).can_form, false)
+      << "the QC never changes the verdict's rule";
+  EXPECT_EQ(summarise_verdict(empty_findings(), nullptr, {}, &qc).can_form, true);
+  const StereoQc clean;
+  EXPECT_EQ(summarise_verdict(empty_findings(), nullptr, {}, &clean).qc, "stereo QC: pass");
+}
+
 TEST(MapDrawing, AnOutlineIsDashedAlongTheEdgeOnADarkHaloAndLeavesTheInsideAlone) {
   OIIO::ImageBuf buffer(OIIO::ImageSpec(60, 40, 3, OIIO::TypeDesc::FLOAT));
   fill(buffer, 0, 0, 59, 39, kWhite);

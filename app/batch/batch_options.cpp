@@ -1,7 +1,6 @@
 #include "batch/batch_options.h"
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "viewing_geometry.h"
@@ -40,8 +39,11 @@ bool read_option(int argc, const char* const* argv, int& i, BatchOptions& option
   for (const FlagOption& flag : kFlagOptions) {
     if (argument == flag.name) return options.*flag.field = true;
   }
-  const bool condition = argument.size() == 2 && argument[0] == '-' && std::strchr("sldr", argument[1]);
-  bool known = condition;
+  // The options of the judgement are the single run's, read by its own readers.
+  RunParameters& judged = options.conditions;
+  if (argument == "--qc") return judged.parallax.qc = true;
+  const bool judgement = is_judgement_option(argument);
+  bool known = judgement;
   for (const TextOption& text : kTextOptions) known = known || argument == text.name;
   if (!known) {
     error = "'" + argument + "' is not an option of a batch run";
@@ -52,8 +54,7 @@ bool read_option(int argc, const char* const* argv, int& i, BatchOptions& option
     return false;
   }
   const char* value = argv[++i];
-  if (condition && !set_viewing_condition(argument[1], value, options.conditions, &error, warnings))
-    return false;
+  if (judgement && !set_judgement_option(argument, value, judged, &error, warnings)) return false;
   for (const TextOption& text : kTextOptions) {
     if (argument == text.name) options.*text.field = value;
   }
@@ -77,6 +78,7 @@ bool parse_batch_command_line(int argc, const char* const* argv, BatchOptions& o
   for (int i = 1; i < argc; ++i) {
     if (!read_option(argc, argv, i, options, error, warnings)) return false;
   }
+  if (!settle_parallax_options(options.conditions.parallax, &error)) return false;
   if (!window_fits_in_int(options.conditions.Display_Resolution, options.conditions.Ratio)) {
     error = "the viewing conditions give a window too large to handle";
     return false;
@@ -130,8 +132,8 @@ void print_batch_usage() {
       " QUORVA --stereo 'S/%%04d.png' --layout sbs|sbs-half|ou|ou-half|mpo|auto --frames FIRST-LAST"
       " [options]\n"
       "options: --out FILE  --csv  --planes  --report DIR  --map-all  --resume  --swap  -s Sampe_rate"
-      "  -l Highest_Lum"
-      "  -d Display_Resolution  -r Ratio\n");
+      "  -l Highest_Lum  -d Display_Resolution  -r Ratio  --mode fast|exact  --parallax compensate|none"
+      "  --comfort DEG  --qc  --qc-limits FILE\n");
 }
 
 }  // namespace quorva

@@ -25,7 +25,7 @@ struct BatchOptions {
   bool resume = false;       // --resume: skip the pairs already in the result file (or the report)
   std::string report;        // --report DIR: a film's HTML report, written as the run goes
   bool map_all = false;      // --map-all: a map of every frame in the report, not only of failing ones
-  RunParameters conditions;  // -s, -l, -d, -r
+  RunParameters conditions;  // -s, -l, -d, -r, --mode, --parallax, --comfort, --qc, --qc-limits
 };
 
 // Whether the command line asks for a batch run (any of --batch, --left, --right, --stereo).

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "batch/pair_jobs.h"
 #include "batch/pair_reader.h"
 #include "batch/result_file.h"
+#include "compensating_steps.h"
 #include "pair_judge.h"
+#include "qc_limits_file.h"
 #include "report/film_report_paths.h"
 #include "report/output_paths.h"
 #include "stop_request.h"
@@ -59,9 +62,10 @@ bool same_conditions(const ResultLine& line,
   return false;
 }
 
-// What a batch reads: the list, and every image or video its pairs name.
+// What a batch reads: the list, the QC's limits, and every image or video its pairs name.
 std::vector<std::string> batch_inputs(const BatchOptions& options, const std::vector<PairJob>& jobs) {
   std::vector<std::string> inputs{options.list};
+  if (!options.conditions.parallax.qc_limits.empty()) inputs.push_back(options.conditions.parallax.qc_limits);
   for (const PairJob& job : jobs) {
     inputs.push_back(job.left);
     inputs.push_back(job.right);
@@ -103,6 +107,9 @@ int run_batch(int argc, const char* const* argv) {
   const JobsFault fault = collect_pair_jobs(options, jobs, error);
   if (fault != JobsFault::kNone) return fail(error, fault == JobsFault::kUsage ? kExitUsage : kExitFailure);
   if (!outputs_apart(options, jobs, error)) return fail(error, kExitUsage);
+  QcLimits limits;
+  const std::string& limits_file = options.conditions.parallax.qc_limits;
+  if (!limits_file.empty() && !read_qc_limits(limits_file, limits, error)) return fail(error, kExitFailure);
 
   ResultFile output;
   std::vector<ResultLine> previous;
@@ -119,7 +126,7 @@ int run_batch(int argc, const char* const* argv) {
   if (!opened) return fail(error, conditions_differ ? kExitUsage : kExitFailure);
   FilmReport report;
   if (!options.report.empty() &&
-      !open_film_report(options, argc, argv, job_conditions, report, conditions_differ, error)) {
+      !open_film_report(options, limits, argc, argv, job_conditions, report, conditions_differ, error)) {
     return fail(error, conditions_differ ? kExitUsage : kExitFailure);
   }
   if (!divert_standard_output()) return fail("cannot send messages to standard error", kExitFailure);
@@ -146,7 +153,6 @@ int run_batch(int argc, const char* const* argv) {
   Session session;
   if (!session.status().ok) return fail(session.status().message, kExitFailure);
   session.set_stop_flag(stop_flag());
-  JudgeSteps steps;
   BatchProgress progress(static_cast<long>(todo.size()));
   progress.update(0);
 
@@ -164,15 +170,20 @@ int run_batch(int argc, const char* const* argv) {
     LoadedPair pair = next.get();
     if (judged + 1 < todo.size()) next = read_next(judged + 1);
     const PairJob& job = *todo[judged];
+    std::optional<CompensatingSteps> steps;
     PairOutcome outcome;
     outcome.error = pair.error;
     if (pair.error.empty()) {
       outcome.width = pair.left.width;
       outcome.height = pair.left.height;
+      steps.emplace(job.conditions, limits, outcome.width, outcome.height);
       // A report's maps need the findings in full.
       const bool gather = options.planes || !options.report.empty();
       outcome.error =
-          judge_pair(session, pair.left, pair.right, job.conditions, gather, steps, outcome.findings).message;
+          judge_pair(session, pair.left, pair.right, job.conditions, gather, *steps, outcome.findings)
+              .message;
+      outcome.parallax = steps->parallax();
+      outcome.qc = steps->qc();
     }
     // A pair the stop cut short gets no line; --resume judges it.
     if (!outcome.error.empty() && stop_requested() != 0) break;

@@ -26,7 +26,7 @@ std::string key_of(const FrameRecord& record) {
 
 }  // namespace
 
-bool open_film_report(const BatchOptions& options, int argc, const char* const* argv,
+bool open_film_report(const BatchOptions& options, const QcLimits& limits, int argc, const char* const* argv,
                       const std::unordered_map<std::string, LineConditions>& job_conditions,
                       FilmReport& report, bool& conditions_differ, std::string& error) {
   FilmRun run;
@@ -41,6 +41,15 @@ bool open_film_report(const BatchOptions& options, int argc, const char* const* 
                 c.Sampe_rate, static_cast<double>(c.Highest_Lum), c.Display_Resolution,
                 static_cast<double>(c.Ratio));
   run.conditions = conditions;
+  if (c.mode == TransformMode::fast) run.conditions += ", the screening mode";
+  if (c.parallax.mode == ParallaxMode::kCompensate) {
+    std::snprintf(conditions, sizeof conditions, ", the views compensated (comfortable within %g degrees)",
+                  static_cast<double>(c.parallax.comfort_degrees));
+    run.conditions += conditions;
+  }
+  if (c.parallax.qc) run.conditions += ", with the stereo QC pass";
+  run.qc = c.parallax.qc;
+  run.limits = limits;
   if (!options.list.empty()) run.conditions += " (a list's pairs may carry their own)";
   const auto check = [&](const FrameRecord& record, std::string& why) {
     const auto job = job_conditions.find(key_of(record));

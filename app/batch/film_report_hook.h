@@ -16,8 +16,8 @@ namespace quorva {
 
 // Begins the report, or continues it with --resume. A record of a pair judged under other viewing
 // conditions than this run's (`job_conditions`, by pair_key) refuses to continue it and sets
-// `conditions_differ`: a report must not mix conditions.
-bool open_film_report(const BatchOptions& options, int argc, const char* const* argv,
+// `conditions_differ`: a report must not mix conditions. With --qc, its plots hold the measures to `limits`.
+bool open_film_report(const BatchOptions& options, const QcLimits& limits, int argc, const char* const* argv,
                       const std::unordered_map<std::string, LineConditions>& job_conditions,
                       FilmReport& report, bool& conditions_differ, std::string& error);
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "batch/delimited_text.h"
 #include "viewing_geometry.h"
@@ -10,16 +11,19 @@
 namespace quorva {
 namespace {
 
-struct ConditionColumn {
+// The columns a header may name beside `left` and `right`: each an option of the judgement, taking the
+// option's values.
+struct OptionColumn {
   const char* name;
-  int option;  // the letter of the condition's option, as a column role
+  const char* option;
 };
-const ConditionColumn kConditionColumns[] = {
-    {"sampe_rate", 's'}, {"highest_lum", 'l'}, {"display_resolution", 'd'}, {"ratio", 'r'}};
+const OptionColumn kOptionColumns[] = {
+    {"sampe_rate", "-s"}, {"highest_lum", "-l"},      {"display_resolution", "-d"}, {"ratio", "-r"},
+    {"mode", "--mode"},   {"parallax", "--parallax"}, {"comfort", "--comfort"}};
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-// What each column of the list holds: 0 left, 1 right, 's'/'l'/'d'/'r' a viewing condition.
+// What each column of the list holds: 0 left, 1 right, 2 + k the option of kOptionColumns[k].
 using ColumnRoles = std::vector<int>;
 
 std::string trimmed(const std::string& text) {
@@ -46,12 +50,13 @@ bool read_header(const std::vector<std::string>& names, ColumnRoles& roles, std:
     int role = name == "left" ? 0 : name == "right" ? 1 : -1;
     has_left = has_left || role == 0;
     has_right = has_right || role == 1;
-    for (const ConditionColumn& column : kConditionColumns) {
-      if (name == column.name) role = column.option;
+    for (std::size_t k = 0; k < std::size(kOptionColumns); ++k) {
+      if (name == kOptionColumns[k].name) role = 2 + static_cast<int>(k);
     }
     if (role == -1) {
-      fault = "unknown column '" + name + "' (known: left, right, sampe_rate, highest_lum, " +
-              "display_resolution, ratio)";
+      fault = "unknown column '" + name + "' (known: left, right";
+      for (const OptionColumn& column : kOptionColumns) fault += std::string(", ") + column.name;
+      fault += ")";
       return false;
     }
     roles.push_back(role);
@@ -72,10 +77,11 @@ bool read_pair(const std::vector<std::string>& fields, const ColumnRoles& roles,
     if (roles[i] == 1) job.right = fields[i];
     const std::string value = trimmed(fields[i]);
     if (roles[i] > 1 && !value.empty() &&
-        !set_viewing_condition(static_cast<char>(roles[i]), value.c_str(), job.conditions, &fault)) {
+        !set_judgement_option(kOptionColumns[roles[i] - 2].option, value.c_str(), job.conditions, &fault)) {
       return false;
     }
   }
+  if (!settle_parallax_options(job.conditions.parallax, &fault)) return false;
   if (job.left.empty() || job.right.empty()) {
     fault = "a pair needs both a left and a right path";
     return false;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "batch/delimited_text.h"
+#include "parallax_compensation.h"
+#include "quorvagpu/transform_mode.h"
 #include "report/findings_json.h"
 #include "viewing_geometry.h"
 
@@ -54,6 +56,17 @@ std::string seconds_text(double seconds) {
   return text;
 }
 
+// The codes of the QC pass's findings, each once, in the order found.
+std::string qc_codes(const StereoQc& qc) {
+  std::vector<std::string> codes;
+  for (const QcFinding& finding : qc.findings) {
+    if (std::find(codes.begin(), codes.end(), finding.code) == codes.end()) codes.push_back(finding.code);
+  }
+  std::string text;
+  for (const std::string& code : codes) text += (text.empty() ? "" : ";") + code;
+  return text;
+}
+
 }  // namespace
 
 RunContext pair_context(const PairJob& job, const PairOutcome& outcome) {
@@ -64,18 +77,27 @@ RunContext pair_context(const PairJob& job, const PairOutcome& outcome) {
           job.conditions.Display_Resolution,
           job.conditions.Ratio,
           stereo_layout_name(job.layout),
-          job.swap};
+          job.swap,
+          outcome.parallax,
+          outcome.qc};
 }
 
 bool LineConditions::operator==(const LineConditions& other) const {
   return sampe_rate == other.sampe_rate && highest_lum == other.highest_lum &&
-         display_resolution == other.display_resolution && ratio == other.ratio;
+         display_resolution == other.display_resolution && ratio == other.ratio && mode == other.mode &&
+         comfort == other.comfort && qc == other.qc;
 }
 
 LineConditions line_conditions(const RunParameters& conditions) {
   const int windowsize = compute_viewing_geometry(conditions.Display_Resolution, conditions.Ratio).windowsize;
-  return {std::min(conditions.Sampe_rate, std::max(windowsize, 1)), conditions.Highest_Lum,
-          conditions.Display_Resolution, conditions.Ratio};
+  const bool compensated = conditions.parallax.mode == ParallaxMode::kCompensate;
+  return {used_sampling_rate(conditions.Sampe_rate, windowsize),
+          conditions.Highest_Lum,
+          conditions.Display_Resolution,
+          conditions.Ratio,
+          transform_mode_name(conditions.mode),
+          compensated ? conditions.parallax.comfort_degrees : 0.0f,
+          conditions.parallax.qc};
 }
 
 std::string conditions_text(const LineConditions& conditions) {
@@ -83,14 +105,24 @@ std::string conditions_text(const LineConditions& conditions) {
   std::snprintf(text, sizeof text, "-s %d -l %g -d %d -r %g", conditions.sampe_rate,
                 static_cast<double>(conditions.highest_lum), conditions.display_resolution,
                 static_cast<double>(conditions.ratio));
-  return text;
+  std::string options = text;
+  if (conditions.mode != "exact") options += " --mode " + conditions.mode;
+  if (conditions.comfort > 0) {
+    std::snprintf(text, sizeof text, " --parallax compensate --comfort %g",
+                  static_cast<double>(conditions.comfort));
+    options += text;
+  }
+  if (conditions.qc) options += " --qc";
+  return options;
 }
 
 std::string pair_key(const PairJob& job) { return key_of(job.frame, job.left, job.right); }
 
 PairStatus status_of(const PairOutcome& outcome) {
   if (!outcome.error.empty()) return PairStatus::kFailed;
-  return outcome.findings.can_form() ? PairStatus::kCanForm : PairStatus::kCannotForm;
+  return pair_can_form(outcome.findings, outcome.parallax ? outcome.parallax->findings : nullptr)
+             ? PairStatus::kCanForm
+             : PairStatus::kCannotForm;
 }
 
 std::string json_result_line(const PairJob& job, const PairOutcome& outcome, double seconds, bool planes) {
@@ -111,7 +143,7 @@ std::string json_result_line(const PairJob& job, const PairOutcome& outcome, dou
 
 std::string csv_header_line() {
   return "frame,left,right,verdict,lumcolor_count,contour_count,seconds,error,sampe_rate,highest_lum,"
-         "display_resolution,ratio\n";
+         "display_resolution,ratio,mode,comfort,qc_status,qc_codes\n";
 }
 
 std::string csv_result_line(const PairJob& job, const PairOutcome& outcome, double seconds) {
@@ -127,18 +159,23 @@ std::string csv_result_line(const PairJob& job, const PairOutcome& outcome, doub
     row += ",,";
   }
   row += ',' + seconds_text(seconds) + ',';
-  if (failed) return row + quoted_field(outcome.error, ',') + ",,,,\n";
-  const LineConditions conditions{outcome.findings.Sampe_rate, outcome.findings.Highest_Lum,
-                                  job.conditions.Display_Resolution, job.conditions.Ratio};
-  return row + ',' + std::to_string(conditions.sampe_rate) + ',' + float_text(conditions.highest_lum) + ',' +
-         std::to_string(conditions.display_resolution) + ',' + float_text(conditions.ratio) + '\n';
+  if (failed) return row + quoted_field(outcome.error, ',') + ",,,,,,,,\n";
+  const LineConditions conditions = line_conditions(job.conditions);
+  row += ',' + std::to_string(outcome.findings.Sampe_rate) + ',' + float_text(outcome.findings.Highest_Lum) +
+         ',' + std::to_string(conditions.display_resolution) + ',' + float_text(conditions.ratio) + ',' +
+         transform_mode_name(outcome.findings.transform) + ',' +
+         (outcome.parallax ? float_text(outcome.parallax->comfort_degrees) : "") + ',';
+  row += outcome.qc ? std::string(outcome.qc->status()) + ',' + qc_codes(*outcome.qc) : std::string(",");
+  return row + '\n';
 }
 
 bool read_result_line(const std::string& line, bool csv, ResultLine& result) {
   std::string verdict;
   if (csv) {
     std::vector<std::string> fields;
-    if (!split_fields(line, ',', fields) || fields.size() != 12 || !whole_number(fields[0], result.frame)) {
+    // Rows of a run before the mode and the QC pass were written end at the ratio.
+    if (!split_fields(line, ',', fields) || (fields.size() != 12 && fields.size() != 16) ||
+        !whole_number(fields[0], result.frame)) {
       return false;
     }
     result.key = key_of(result.frame, fields[1], fields[2]);
@@ -153,6 +190,11 @@ bool read_result_line(const std::string& line, bool csv, ResultLine& result) {
     }
     result.conditions.sampe_rate = static_cast<int>(sampe_rate);
     result.conditions.display_resolution = static_cast<int>(display_resolution);
+    if (fields.size() == 16 && !verdict.empty()) {
+      result.conditions.mode = fields[12];
+      if (!fields[13].empty() && !float_number(fields[13], result.conditions.comfort)) return false;
+      result.conditions.qc = !fields[14].empty();
+    }
   } else {
     const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
     const nlohmann::json::json_pointer first("/inputs/first");
@@ -172,6 +214,12 @@ bool read_result_line(const std::string& line, bool csv, ResultLine& result) {
     if (!verdict.empty()) {
       result.conditions = {conditions["sampe_rate"].get<int>(), conditions["highest_lum"].get<float>(),
                            conditions["display_resolution"].get<int>(), conditions["ratio"].get<float>()};
+      if (object.contains("mode") && object["mode"].is_string()) result.conditions.mode = object["mode"];
+      const nlohmann::json::json_pointer comfort("/parallax/comfort_degrees");
+      if (object.contains(comfort) && object[comfort].is_number()) {
+        result.conditions.comfort = object[comfort].get<float>();
+      }
+      result.conditions.qc = object.contains("qc");
     }
   }
   result.status = verdict == kVerdicts[0]   ? PairStatus::kCanForm

@@ -16,23 +16,32 @@ struct PairOutcome {
   int width = 0;      // of the user's images, as their files have them
   int height = 0;
   Findings findings;
+  // The compensated mode's matching and the QC pass (null when the run has none); they point into the steps
+  // that judged the pair, which outlive the outcome.
+  const ParallaxReport* parallax = nullptr;
+  const StereoQc* qc = nullptr;
 };
 
 enum class PairStatus { kCanForm, kCannotForm, kFailed };
 
-// The viewing conditions a judged pair's line states: the sampling rate as used, limited to the window.
+// The conditions a judged pair's line states: the viewing conditions, with the sampling rate as used (limited
+// to the window), and how the pair was judged.
 struct LineConditions {
   int sampe_rate = 0;
   float highest_lum = 0.0f;
   int display_resolution = 0;
   float ratio = 0.0f;
+  std::string mode = "exact";  // --mode
+  float comfort = 0.0f;        // --comfort of the compensated mode; 0 when the views were not compensated
+  bool qc = false;             // --qc
   bool operator==(const LineConditions& other) const;
   bool operator!=(const LineConditions& other) const { return !(*this == other); }
 };
 
 // The conditions a line of a pair judged under `conditions` states.
 LineConditions line_conditions(const RunParameters& conditions);
-// As options: "-s 2 -l 160 -d 1280 -r 1".
+// As options: "-s 2 -l 160 -d 1280 -r 1", and after them the mode, the compensation and the QC pass where
+// the run has them ("--mode fast --parallax compensate --comfort 1 --qc").
 std::string conditions_text(const LineConditions& conditions);
 
 struct ResultLine {
@@ -57,7 +66,8 @@ PairStatus status_of(const PairOutcome& outcome);
 std::string json_result_line(const PairJob& job, const PairOutcome& outcome, double seconds, bool planes);
 
 // The CSV header and one row per pair, each ending with a line break; a judged pair's row ends with its
-// viewing conditions.
+// viewing conditions, its mode, the comfortable range of the compensated mode and, with --qc, the QC status
+// and the codes of its findings (separated by semicolons).
 std::string csv_header_line();
 std::string csv_result_line(const PairJob& job, const PairOutcome& outcome, double seconds);
 

@@ -1,7 +1,11 @@
 #include "report/film_frames.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
+
+#include "quorvagpu/visual_angle.h"
+#include "report/finding_kinds.h"
 
 namespace quorva {
 
@@ -27,6 +31,58 @@ std::vector<FrameFinding> summarise_findings(const std::vector<MapFinding>& foun
   return kinds;
 }
 
+FrameQc frame_qc(const StereoQc& qc, double viewing_distance_pixels) {
+  FrameQc f;
+  f.status = qc.status();
+  if (qc.geometry.measured) {
+    f.vertical_offset_deg = parallax_degrees(qc.geometry.vertical_offset_px, viewing_distance_pixels);
+    f.rotation_deg = qc.geometry.rotation_deg;
+    f.scale_percent = (qc.geometry.scale - 1) * 100;
+  }
+  if (qc.colour.measured) {
+    f.brightness_percent = (qc.colour.brightness_ratio - 1) * 100;
+    f.colour_percent = colour_departure_percent(qc.colour);
+  }
+  if (qc.parallax.measured) {
+    f.nearest_deg = qc.parallax.p2_deg;
+    f.farthest_deg = qc.parallax.p98_deg;
+  }
+  return f;
+}
+
+void add_unplaced_qc_findings(const StereoQc& qc, std::vector<FrameFinding>& findings) {
+  const std::size_t placed = findings.size();
+  for (const QcFinding& q : qc.findings) {
+    const auto end = findings.begin() + static_cast<std::ptrdiff_t>(placed);
+    if (std::any_of(findings.begin(), end, [&q](const FrameFinding& f) { return f.code == q.code; }))
+      continue;
+    auto it = std::find_if(findings.begin(), findings.end(),
+                           [&q](const FrameFinding& f) { return f.code == q.code; });
+    const bool warning = q.severity == QcSeverity::kWarning;
+    if (it == findings.end()) {
+      findings.push_back({q.code, 0, q.value, finding_kind(q.code).name, warning});
+      it = findings.end() - 1;
+    }
+    ++it->count;
+    it->worst = std::max(it->worst, q.value);
+    it->near_miss = it->near_miss && warning;
+  }
+}
+
+namespace {
+
+// A measure as JSON: null where it was not measured.
+nlohmann::ordered_json measure(double value) {
+  return std::isnan(value) ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
+}
+
+double measure_of(const nlohmann::json& qc, const char* name) {
+  const nlohmann::json& value = qc.at(name);
+  return value.is_null() ? FrameQc::kNotMeasured : value.get<double>();
+}
+
+}  // namespace
+
 std::string record_line(const FrameRecord& r) {
   nlohmann::ordered_json findings = nlohmann::ordered_json::array();
   for (const FrameFinding& f : r.findings) {
@@ -36,20 +92,30 @@ std::string record_line(const FrameRecord& r) {
                         {"label", f.label},
                         {"near_miss", f.near_miss}});
   }
-  const nlohmann::ordered_json line{{"frame", r.frame},
-                                    {"left", r.left},
-                                    {"right", r.right},
-                                    {"verdict", r.verdict},
-                                    {"error", r.error},
-                                    {"decided_by", r.decided_by},
-                                    {"conditions", r.conditions},
-                                    {"colour_count", r.colour_count},
-                                    {"contour_count", r.contour_count},
-                                    {"seconds", r.seconds},
-                                    {"findings", std::move(findings)},
-                                    {"map", r.map},
-                                    {"thumbnail", r.thumbnail},
-                                    {"json", r.json}};
+  nlohmann::ordered_json line{{"frame", r.frame},
+                              {"left", r.left},
+                              {"right", r.right},
+                              {"verdict", r.verdict},
+                              {"error", r.error},
+                              {"decided_by", r.decided_by},
+                              {"conditions", r.conditions},
+                              {"colour_count", r.colour_count},
+                              {"contour_count", r.contour_count},
+                              {"seconds", r.seconds},
+                              {"findings", std::move(findings)},
+                              {"map", r.map},
+                              {"thumbnail", r.thumbnail},
+                              {"json", r.json}};
+  if (!r.qc.status.empty()) {
+    line["qc"] = {{"status", r.qc.status},
+                  {"vertical_offset_deg", measure(r.qc.vertical_offset_deg)},
+                  {"rotation_deg", measure(r.qc.rotation_deg)},
+                  {"scale_percent", measure(r.qc.scale_percent)},
+                  {"brightness_percent", measure(r.qc.brightness_percent)},
+                  {"colour_percent", measure(r.qc.colour_percent)},
+                  {"nearest_deg", measure(r.qc.nearest_deg)},
+                  {"farthest_deg", measure(r.qc.farthest_deg)}};
+  }
   // Paths that are not UTF-8 are written with replacement characters rather than stopping the run.
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
 }
@@ -77,6 +143,18 @@ bool read_record_line(const std::string& line, FrameRecord& r) {
     r.map = j.at("map").get<std::string>();
     r.thumbnail = j.at("thumbnail").get<std::string>();
     r.json = j.at("json").get<std::string>();
+    r.qc = FrameQc();
+    if (j.contains("qc")) {
+      const nlohmann::json& qc = j.at("qc");
+      r.qc.status = qc.at("status").get<std::string>();
+      r.qc.vertical_offset_deg = measure_of(qc, "vertical_offset_deg");
+      r.qc.rotation_deg = measure_of(qc, "rotation_deg");
+      r.qc.scale_percent = measure_of(qc, "scale_percent");
+      r.qc.brightness_percent = measure_of(qc, "brightness_percent");
+      r.qc.colour_percent = measure_of(qc, "colour_percent");
+      r.qc.nearest_deg = measure_of(qc, "nearest_deg");
+      r.qc.farthest_deg = measure_of(qc, "farthest_deg");
+    }
   } catch (const nlohmann::json::exception&) {
     return false;
   }

@@ -3,9 +3,11 @@
 // interrupted run's report can be continued.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "quorvagpu/stereo_qc.h"
 #include "report/map_findings.h"
 
 namespace quorva {
@@ -18,6 +20,27 @@ struct FrameFinding {
   std::string label;  // the worst one's tag: "colour +31 ΔE"
   bool near_miss = false;
 };
+
+// With --qc: the QC's status and the measures the report plots over the film, NaN where the pass could not
+// measure one. Positions are angles of view, as the QC's limits are.
+struct FrameQc {
+  std::string status;  // "pass", "warnings" or "faults"; empty without --qc
+  double vertical_offset_deg = kNotMeasured;
+  double rotation_deg = kNotMeasured;
+  double scale_percent = kNotMeasured;       // (the second eye's size over the first's − 1) · 100
+  double brightness_percent = kNotMeasured;  // (the brightness ratio − 1) · 100
+  double colour_percent = kNotMeasured;      // colour_departure_percent
+  double nearest_deg = kNotMeasured;         // the parallax's 2nd percentile, negative before the screen
+  double farthest_deg = kNotMeasured;        // its 98th percentile
+  static constexpr double kNotMeasured = std::numeric_limits<double>::quiet_NaN();
+};
+
+// The QC's status and measures of a frame seen from `viewing_distance_pixels`.
+FrameQc frame_qc(const StereoQc& qc, double viewing_distance_pixels);
+
+// Adds to the findings of a frame (from summarise_findings) the QC's findings that no drawn finding holds:
+// those of the whole picture, such as a rotation or a colour grade.
+void add_unplaced_qc_findings(const StereoQc& qc, std::vector<FrameFinding>& findings);
 
 struct FrameRecord {
   long frame = 0;
@@ -32,6 +55,7 @@ struct FrameRecord {
   int contour_count = 0;
   double seconds = 0;
   std::vector<FrameFinding> findings;
+  FrameQc qc;
   std::string map;  // files in the report's folder, relative to it; empty when none was drawn
   std::string thumbnail;
   std::string json;

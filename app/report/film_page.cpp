@@ -87,6 +87,76 @@ std::string timeline(const std::vector<const FrameRecord*>& frames) {
   return svg + "</svg>\n";
 }
 
+// One of the QC's measures over the film: its values, one point per frame that has it, against its limits
+// (each side of zero), on a scale that holds both.
+struct QcSeries {
+  const char* name;  // what is plotted, with its unit
+  const char* key;   // data-series, for the page's tests and scripts
+  double FrameQc::*value;
+  QcLevels limits;
+};
+
+constexpr double kQcRowHeight = 64;
+constexpr double kQcRowGap = 14;
+
+std::string qc_row(const std::vector<const FrameRecord*>& frames, const QcSeries& series, double top) {
+  const std::size_t n = frames.size();
+  const double step = (kRight - kLeft) / static_cast<double>(std::max<std::size_t>(n, 1));
+  double extent = std::isfinite(series.limits.fault) ? series.limits.fault : series.limits.warning;
+  for (const FrameRecord* r : frames) {
+    const double v = r->qc.*series.value;
+    if (std::isfinite(v)) extent = std::max(extent, std::fabs(v));
+  }
+  extent *= 1.1;
+  const double middle = top + kQcRowHeight / 2;
+  const auto y_of = [&](double v) { return middle - v / extent * (kQcRowHeight / 2); };
+  std::string svg = "<text x=\"4\" y=\"" + fixed(top + 11, 1) + "\">" + series.name + "</text>\n";
+  svg += "<line class=\"grid\" x1=\"" + fixed(kLeft, 0) + "\" x2=\"" + fixed(kRight, 0) + "\" y1=\"" +
+         fixed(middle, 1) + "\" y2=\"" + fixed(middle, 1) + "\"/>\n";
+  for (const auto& [level, css] : {std::pair<double, const char*>{series.limits.warning, "warning"},
+                                   std::pair<double, const char*>{series.limits.fault, "fault"}}) {
+    if (!std::isfinite(level)) continue;
+    for (const double side : {-level, level}) {
+      svg += "<line class=\"limit " + std::string(css) + "\" x1=\"" + fixed(kLeft, 0) + "\" x2=\"" +
+             fixed(kRight, 0) + "\" y1=\"" + fixed(y_of(side), 1) + "\" y2=\"" + fixed(y_of(side), 1) +
+             "\"><title>" + css + " at " + fixed(side, 2) + "</title></line>\n";
+    }
+  }
+  std::string points;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double v = frames[i]->qc.*series.value;
+    if (!std::isfinite(v)) continue;
+    points += fixed(kLeft + step * (static_cast<double>(i) + 0.5), 2) + "," + fixed(y_of(v), 2) + " ";
+  }
+  svg +=
+      "<text x=\"4\" y=\"" + fixed(top + kQcRowHeight - 2, 1) + "\">\u00b1" + fixed(extent, 2) + "</text>\n";
+  return svg + "<polyline class=\"series qc\" data-series=\"" + series.key + "\" points=\"" + points +
+         "\"/>\n";
+}
+
+// The QC's main measures over the film, each in a row of its own against its warning and fault levels.
+std::string qc_timeline(const std::vector<const FrameRecord*>& frames, const QcLimits& limits) {
+  const QcSeries rows[] = {
+      {"vertical offset (\u00b0)", "vertical_offset", &FrameQc::vertical_offset_deg,
+       limits.vertical_offset_degrees},
+      {"rotation (\u00b0)", "rotation", &FrameQc::rotation_deg, limits.rotation_degrees},
+      {"scale (%)", "scale", &FrameQc::scale_percent, limits.scale_percent},
+      {"colour (%)", "colour", &FrameQc::colour_percent, limits.colour_percent},
+      {"brightness (%)", "brightness", &FrameQc::brightness_percent, limits.brightness_percent},
+      {"nearest parallax (\u00b0)", "nearest", &FrameQc::nearest_deg, limits.nearest_parallax_degrees},
+      {"farthest parallax (\u00b0)", "farthest", &FrameQc::farthest_deg, limits.farthest_parallax_degrees},
+  };
+  const double height = std::size(rows) * (kQcRowHeight + kQcRowGap) + 10;
+  std::string svg = "<svg id=\"qc-timeline\" viewBox=\"0 0 " + fixed(kWidth, 0) + " " + fixed(height, 0) +
+                    "\" role=\"img\" aria-label=\"the stereo QC's measures over the frames\">\n";
+  double top = 6;
+  for (const QcSeries& row : rows) {
+    svg += qc_row(frames, row, top);
+    top += kQcRowHeight + kQcRowGap;
+  }
+  return svg + "</svg>\n";
+}
+
 std::string tags(const FrameRecord& r) {
   std::string html;
   for (const FrameFinding& f : r.findings) {
@@ -111,6 +181,8 @@ std::string frame_row(const FrameRecord& r) {
          html_escape(verdict_words(r)) + "</span>";
   if (!r.failed() && !r.can_form()) row += "<br><small>" + html_escape(r.decided_by) + "</small>";
   if (r.failed()) row += "<br><small>" + html_escape(r.error) + "</small>";
+  if (!r.qc.status.empty())
+    row += "<br><small class=\"qc " + r.qc.status + "\">stereo QC: " + r.qc.status + "</small>";
   row += "</td><td>" + tags(r) + "</td>";
   const bool counted = !r.failed();
   row += "<td class=\"number\">" + (counted ? std::to_string(r.colour_count) : "") + "</td>";
@@ -213,6 +285,13 @@ std::string film_report_page(const FilmRun& run, const std::vector<const FrameRe
       "\"></i>colour check: windows over the limit</span><span><i style=\"background:" +
       css_colour(finding_kind("contour").rgb) + "\"></i>contour check: windows flagged</span></p>\n";
   html += timeline(sorted);
+  if (run.qc) {
+    html +=
+        "<h2>Stereo QC</h2>\n<p class=\"key\">Each measure of the second eye against the first, frame by "
+        "frame; "
+        "the dashed lines are its warning level, the solid ones its fault level, each side of zero.</p>\n" +
+        qc_timeline(sorted, run.limits);
+  }
 
   html += "<h2>Shots</h2>\n";
   const std::vector<Shot> shots = film_shots(sorted);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "quorvagpu/stereo_qc.h"
 #include "report/film_frames.h"
 
 namespace quorva {
@@ -19,6 +20,8 @@ struct FilmRun {
   std::vector<std::string> resumed;  // when it was continued
   std::string command;               // the command line
   std::string conditions;            // the viewing conditions and mode
+  bool qc = false;                   // --qc: the QC's measures are plotted against `limits`
+  QcLimits limits;
 };
 
 // The page for records sorted by frame; `updated` is the time it is written, `finished` whether the run

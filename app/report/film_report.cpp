@@ -10,6 +10,7 @@
 #include <fstream>
 #include <utility>
 
+#include "quorvagpu/visual_angle.h"
 #include "report/film_report_paths.h"
 #include "report/map_module.h"
 #include "report/output_file.h"
@@ -190,13 +191,20 @@ bool FilmReport::add(const FrameInput& input, std::string& error) {
   if (input.error.empty()) record.conditions = input.conditions;
   if (input.error.empty()) {
     const Findings& f = *input.findings;
-    const std::vector<MapFinding> found = check_findings(f, input.run.parallax);
-    const VerdictSummary verdict = summarise_verdict(f, nullptr, found);
+    std::vector<MapFinding> found = check_findings(f, input.run.parallax);
+    if (input.run.qc != nullptr) append_qc_findings(*input.run.qc, input.run.width, input.run.height, found);
+    const ParallaxFindings* parallax = input.run.parallax ? input.run.parallax->findings : nullptr;
+    const VerdictSummary verdict = summarise_verdict(f, parallax, found, input.run.qc);
     record.verdict = verdict.can_form ? "can form" : "can NOT form";
     record.decided_by = verdict.decided_by;
     record.colour_count = f.lumcolor.count;
     record.contour_count = f.contour.count;
     record.findings = summarise_findings(found);
+    if (input.run.qc != nullptr) {
+      add_unplaced_qc_findings(*input.run.qc, record.findings);
+      record.qc =
+          frame_qc(*input.run.qc, viewing_distance_pixels(input.run.display_resolution, input.run.ratio));
+    }
     if ((!verdict.can_form || map_all_) && !draw_frame(input, found, verdict, record, error)) return false;
   }
   if (!records_file_.write(record_line(record), error)) return false;

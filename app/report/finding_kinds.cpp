@@ -18,6 +18,27 @@ const FindingKind kKnown[] = {
      "ΔE",
      {0.45f, 0.65f, 1.0f},
      LineStyle::kDotted},
+    // The stereo QC pass's findings, by its codes.
+    {"one_eye_difference",
+     "one eye only (dust, flare, scratch)",
+     "levels",
+     {1.0f, 0.3f, 0.3f},
+     LineStyle::kSolid},
+    {"window_violation", "cut by the frame edge", "°", {0.55f, 1.0f, 0.35f}, LineStyle::kDashed},
+    {"unreliable_matching", "matching unreliable here", "", {0.85f, 0.85f, 0.85f}, LineStyle::kDotted},
+    {"excessive_parallax",
+     "parallax beyond the comfortable range",
+     "°",
+     {1.0f, 0.8f, 0.5f},
+     LineStyle::kDashDot},
+    {"swapped_eyes", "eyes swapped", "", {1.0f, 0.6f, 0.85f}, LineStyle::kDashDot},
+    {"vertical_misalignment", "vertical misalignment", "°", {0.2f, 0.95f, 0.95f}, LineStyle::kDotted},
+    {"rotation", "second eye rotated", "°", {0.75f, 0.6f, 1.0f}, LineStyle::kSolid},
+    {"scale_mismatch", "sizes differ", "%", {1.0f, 0.8f, 0.6f}, LineStyle::kSolid},
+    {"colour_mismatch", "colour grade differs", "%", {1.0f, 0.55f, 0.1f}, LineStyle::kSolid},
+    {"brightness_mismatch", "brightness differs", "%", {1.0f, 0.95f, 0.6f}, LineStyle::kSolid},
+    {"sharpness_mismatch", "one eye softer", "%", {0.5f, 1.0f, 0.3f}, LineStyle::kSolid},
+    {"eyes_out_of_step", "eyes out of step in time", "frames", {0.9f, 0.9f, 0.9f}, LineStyle::kSolid},
 };
 
 // Apart from the known kinds' colours and from each other.

@@ -79,7 +79,7 @@ Json contour_json(const Findings& f) {
 }  // namespace
 
 Json findings_json(const Findings& f, const RunContext& run) {
-  const bool can_form = f.can_form() && !(run.parallax && parallax_fails(*run.parallax->findings));
+  const bool can_form = pair_can_form(f, run.parallax ? run.parallax->findings : nullptr);
   Json report = {{"version", kReportVersion},
                  {"verdict", can_form ? "can form" : "can NOT form"},
                  {"mode", transform_mode_name(f.transform)},

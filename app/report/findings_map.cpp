@@ -272,6 +272,7 @@ OIIO::ImageBuf draw_findings_map(const MapContent& c) {
   add_wrapped(banner, c.verdict.verdict, text_room, size + size / 2, true);
   add_wrapped(banner, c.verdict.decided_by, text_room, size);
   if (!c.verdict.also.empty()) add_wrapped(banner, c.verdict.also, text_room, size);
+  if (!c.verdict.qc.empty()) add_wrapped(banner, c.verdict.qc, text_room, size);
   const std::vector<LegendEntry> entries = legend_entries(c, size);
   Canvas canvas(g, rows, block_height(banner) + size / 2, legend_layout(entries, 2 * view_width, size));
 

@@ -3,11 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <utility>
 
-#include "parallax_angles.h"
-#include "parallax_compensation.h"
 #include "report/findings_json.h"
 #include "report/map_findings.h"
 #include "report/map_module.h"
@@ -43,23 +40,17 @@ void FindingsReport::keep(Findings findings, std::vector<float> first, std::vect
 }
 
 bool FindingsReport::write(const RunParameters& parameters, int width, int height,
-                           const ParallaxFindings& parallax, const StereoQc* qc, std::string& error) {
-  std::optional<ParallaxReport> compensated;
-  if (parameters.parallax.mode == ParallaxMode::kCompensate) {
-    compensated =
-        ParallaxReport{parameters.parallax.comfort_degrees,
-                       viewing_distance_pixels(parameters.Display_Resolution, parameters.Ratio),
-                       parallax_settings(parameters, findings_.geometry.windowsize, width), &parallax};
-  }
-  const ParallaxReport* parallax_report = compensated ? &*compensated : nullptr;
+                           const ParallaxReport* parallax, const StereoQc* qc, std::string& error) {
   if (map_) {
-    const std::vector<MapFinding> found = check_findings(findings_, parallax_report);
-    const VerdictSummary verdict = summarise_verdict(findings_, compensated ? &parallax : nullptr, found);
+    std::vector<MapFinding> found = check_findings(findings_, parallax);
+    if (qc != nullptr) append_qc_findings(*qc, width, height, found);
+    const VerdictSummary verdict =
+        summarise_verdict(findings_, parallax ? parallax->findings : nullptr, found, qc);
     MapRequest request;
     request.findings = &findings_;
     request.first = first_.data();
     request.second = second_.data();
-    request.parallax = parallax_report;
+    request.parallax = parallax;
     request.verdict = &verdict;
     request.found = &found;
     MapPictures pictures;
@@ -79,7 +70,7 @@ bool FindingsReport::write(const RunParameters& parameters, int width, int heigh
                          parameters.Ratio,
                          stereo_layout_name(parameters.layout),
                          parameters.swap_eyes,
-                         parallax_report,
+                         parallax,
                          qc};
     if (!json_->write_and_commit(findings_json(findings_, run).dump() + "\n", error)) return false;
   }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "quorvagpu/findings.h"
-#include "quorvagpu/parallax.h"
 #include "quorvagpu/stereo_qc.h"
 #include "report/output_file.h"
+#include "report/parallax_report.h"
 #include "run_parameters.h"
 
 namespace quorva {
@@ -24,9 +24,9 @@ class FindingsReport {
   void keep(Findings findings, std::vector<float> first, std::vector<float> second);
 
   // Writes the report and the map and puts them in place. `width` and `height` are the user's images';
-  // `parallax` is what the matching found in the compensated mode (empty in a same-position run), `qc` the
-  // QC pass's measures and findings (null without --qc).
-  bool write(const RunParameters& parameters, int width, int height, const ParallaxFindings& parallax,
+  // `parallax` is how the views were matched and what the matching found (null in a same-position run),
+  // `qc` the QC pass's measures and findings (null without --qc).
+  bool write(const RunParameters& parameters, int width, int height, const ParallaxReport* parallax,
              const StereoQc* qc, std::string& error);
 
  private:

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <numeric>
 
-#include "parallax_angles.h"
+#include "quorvagpu/visual_angle.h"
 #include "report/colour_regions.h"
+#include "report/finding_kinds.h"
 
 namespace quorva {
 namespace {
@@ -128,7 +129,32 @@ void add_parallax(const ParallaxReport& p, std::vector<MapFinding>& found) {
   }
 }
 
+// The tag of a QC finding: what it is in a few words, with its measure where one number says it.
+std::string qc_label(const QcFinding& q) {
+  const char* const eyes[] = {"first", "second", "both"};
+  const std::string eye = eyes[static_cast<int>(q.eye)];
+  if (q.code == "one_eye_difference") return eye + " eye only, " + whole(q.value) + " levels";
+  if (q.code == "window_violation") return "cut by the frame edge, " + one_decimal(q.value) + "°";
+  return finding_kind(q.code).name;
+}
+
 }  // namespace
+
+void append_qc_findings(const StereoQc& qc, int width, int height, std::vector<MapFinding>& found) {
+  for (const QcFinding& q : qc.findings) {
+    // The matching's own findings and hatching show these already, window by window.
+    if (q.code == "unreliable_matching" || q.code == "excessive_parallax" ||
+        q.code == "vertical_misalignment") {
+      continue;
+    }
+    MapFinding m{q.code, qc_label(q), q.value, q.severity == QcSeverity::kWarning, {}};
+    for (const QcRegion& r : q.regions) {
+      if (r.x <= 0 && r.y <= 0 && r.x + r.width >= width && r.y + r.height >= height) continue;
+      m.rects.push_back({r.x, r.y, r.width, r.height});
+    }
+    if (!m.rects.empty()) found.push_back(std::move(m));
+  }
+}
 
 std::vector<MapFinding> check_findings(const Findings& findings, const ParallaxReport* parallax) {
   std::vector<MapFinding> found;

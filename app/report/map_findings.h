@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quorvagpu/findings.h"
+#include "quorvagpu/stereo_qc.h"
 #include "report/parallax_report.h"
 #include "report/user_frame.h"
 
@@ -25,5 +26,11 @@ struct MapFinding {
 // grouped where they overlap or touch, and the windows of excessive parallax and of vertical misalignment,
 // grouped likewise. Findings first, near misses last.
 std::vector<MapFinding> check_findings(const Findings& findings, const ParallaxReport* parallax);
+
+// Adds to `found` the QC pass's findings that lie somewhere in the picture of `width` × `height` pixels,
+// each tagged in plain words; a finding of the whole picture (a rotation, a colour grade) is left to the
+// banner, as are those the matching's windows and hatching show already (parallax, vertical offsets,
+// unreliable matching). Warnings are drawn as near misses are, quieter than faults.
+void append_qc_findings(const StereoQc& qc, int width, int height, std::vector<MapFinding>& found);
 
 }  // namespace quorva

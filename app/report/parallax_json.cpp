@@ -1,6 +1,6 @@
 #include "report/parallax_json.h"
 
-#include "parallax_angles.h"
+#include "quorvagpu/visual_angle.h"
 
 namespace quorva {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "parallax_angles.h"
+#include "quorvagpu/visual_angle.h"
 
 namespace quorva {
 namespace {

@@ -1,5 +1,6 @@
 #include "report/verdict_summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -56,20 +57,50 @@ std::string decision(const std::string& code, const Findings& f, const ParallaxF
                              : "both checks pass";
 }
 
+// The QC's findings by name, faults first, each kind once with how many: "stereo QC faults: cut by the frame
+// edge (2); warnings: one eye only (dust, flare, scratch)", or "stereo QC: pass".
+std::string qc_summary(const StereoQc& qc) {
+  std::string line;
+  for (const QcSeverity severity : {QcSeverity::kFault, QcSeverity::kWarning}) {
+    std::vector<std::pair<std::string, long>> kinds;
+    for (const QcFinding& q : qc.findings) {
+      if (q.severity != severity) continue;
+      auto it = std::find_if(kinds.begin(), kinds.end(), [&q](const auto& k) { return k.first == q.code; });
+      if (it == kinds.end()) {
+        kinds.emplace_back(q.code, 1);
+      } else {
+        ++it->second;
+      }
+    }
+    if (kinds.empty()) continue;
+    line += std::string(line.empty() ? "stereo QC " : "; ") +
+            (severity == QcSeverity::kFault ? "faults: " : "warnings: ");
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      line += (i == 0 ? "" : ", ") + finding_kind(kinds[i].first).name;
+      if (kinds[i].second > 1) line += " (" + std::to_string(kinds[i].second) + ")";
+    }
+  }
+  return line.empty() ? std::string("stereo QC: ") + qc.status() : line;
+}
+
 }  // namespace
 
 VerdictSummary summarise_verdict(const Findings& findings, const ParallaxFindings* parallax,
-                                 const std::vector<MapFinding>& found) {
+                                 const std::vector<MapFinding>& found, const StereoQc* qc) {
   VerdictSummary summary;
   const std::string code = deciding_code(findings, parallax);
-  summary.can_form = code.empty();
+  summary.can_form = pair_can_form(findings, parallax);
   summary.verdict =
       summary.can_form ? "can form a comfortable single vision" : "can NOT form a comfortable single vision";
   summary.decided_by = decision(code, findings, parallax, found);
   // Every other kind found, with how many, in the order of the list.
   std::vector<std::pair<std::string, long>> others;
+  const auto from_qc = [qc](const std::string& kind) {
+    return qc != nullptr && std::any_of(qc->findings.begin(), qc->findings.end(),
+                                        [&kind](const QcFinding& q) { return q.code == kind; });
+  };
   for (const MapFinding& m : found) {
-    if (m.code == code) continue;
+    if (m.code == code || from_qc(m.code)) continue;
     auto it = others.begin();
     while (it != others.end() && it->first != m.code) ++it;
     if (it == others.end()) {
@@ -82,6 +113,7 @@ VerdictSummary summarise_verdict(const Findings& findings, const ParallaxFinding
     summary.also +=
         (summary.also.empty() ? "also: " : "; ") + finding_kind(other).name + " (" + std::to_string(n) + ")";
   }
+  if (qc != nullptr) summary.qc = qc_summary(*qc);
   return summary;
 }
 

@@ -7,6 +7,7 @@
 
 #include "quorvagpu/findings.h"
 #include "quorvagpu/parallax.h"
+#include "quorvagpu/stereo_qc.h"
 #include "report/map_findings.h"
 
 namespace quorva {
@@ -16,11 +17,13 @@ struct VerdictSummary {
   std::string verdict;     // "can form a comfortable single vision" or "can NOT form …"
   std::string decided_by;  // "decided by the colour check: 2 areas differ by more than 25 ΔE (up to 31)"
   std::string also;        // what else was found, in plain words; empty when nothing
+  std::string qc;          // with --qc: "stereo QC faults: …; warnings: …", or "stereo QC: pass"
 };
 
 // `parallax`: what the matching found in the compensated mode, null without it; `found`: the findings
-// drawn (check_findings and any others).
+// drawn (check_findings and any others); `qc`: the QC pass, null without it. The QC's findings are named
+// in `qc`, not in `also`.
 VerdictSummary summarise_verdict(const Findings& findings, const ParallaxFindings* parallax,
-                                 const std::vector<MapFinding>& found);
+                                 const std::vector<MapFinding>& found, const StereoQc* qc = nullptr);
 
 }  // namespace quorva

@@ -41,18 +41,30 @@ class Session:
     def __init__(self):
         self._session = _Session()
 
-    def assess(self, left, right, *, sampe_rate=2, highest_lum=160, display_resolution=1280, ratio=1.0,
-               mode="exact"):
+    def assess(self, left, right, *, sampling_rate=None, highest_lum=160, display_resolution=1280, ratio=1.0,
+               mode="exact", parallax=None, comfort=1.0, qc=False, qc_limits=None, sampe_rate=None):
         """Judges the pair ``left``, ``right``: two paths (any format the program reads) or two arrays of
         height × width × 3 values (uint8; uint16, taken as value · 255 / 65535; or float32 on 0–255, where
         NaN counts as 0 and values beyond the range as its ends, as the image readers take them). Arrays
         are read where they lie (views and broadcasts are not copied first), within the size limit and
         memory estimate files have.
 
-        Raises ValueError for viewing conditions the program refuses (``sampe_rate`` and
-        ``display_resolution`` must be whole numbers), and QuorvaError, with the program's message, for a
-        pair that cannot be judged."""
-        conditions = _conditions(sampe_rate, highest_lum, display_resolution, ratio, mode)
+        The options are the program's: ``sampling_rate`` (``-s``, 2 unless given; ``sampe_rate`` is its
+        earlier name), ``highest_lum`` (``-l``), ``display_resolution`` (``-d``), ``ratio`` (``-r``),
+        ``mode`` ("exact" or "fast"), ``parallax`` ("compensate" or "none"), ``comfort`` (degrees),
+        ``qc`` (the stereo QC pass, which compensates the views) and ``qc_limits`` (a limits file). The
+        report is the one ``--json`` writes with the same options: with the compensated mode it has
+        "parallax", with ``qc`` also "qc".
+
+        Raises ValueError for options the program refuses (``sampling_rate`` and ``display_resolution``
+        must be whole numbers), and QuorvaError, with the program's message, for a pair that cannot be
+        judged."""
+        if sampling_rate is not None and sampe_rate is not None:
+            raise TypeError("give sampling_rate or its earlier name sampe_rate, not both")
+        named = "sampe_rate" if sampe_rate is not None else "sampling_rate"
+        rate = sampling_rate if sampling_rate is not None else sampe_rate if sampe_rate is not None else 2
+        conditions = _conditions(rate, named, highest_lum, display_resolution, ratio, mode, parallax or "", comfort,
+                                 bool(qc), os.fsdecode(qc_limits) if qc_limits is not None else "")
         if _is_path(left) and _is_path(right):
             text = self._session.assess_files(os.fsdecode(left), os.fsdecode(right), conditions)
         elif not _is_path(left) and not _is_path(right):

@@ -12,7 +12,8 @@ from . import QuorvaError, Session
 
 __all__ = ["assess_pairs"]
 
-_CONDITIONS = ("sampe_rate", "highest_lum", "display_resolution", "ratio", "mode")
+_CONDITIONS = ("sampling_rate", "sampe_rate", "highest_lum", "display_resolution", "ratio", "mode", "parallax",
+               "comfort", "qc", "qc_limits")
 
 # One session per worker thread: a session judges one pair at a time.
 _sessions = threading.local()
@@ -26,13 +27,14 @@ def _session():
 
 def _row(index, left, right, conditions):
     row = {"index": index, "left": _name(left), "right": _name(right), "verdict": None,
-           "lumcolor_count": None, "contour_count": None, "error": None}
+           "lumcolor_count": None, "contour_count": None, "qc_status": None, "error": None}
     start = time.perf_counter()
     try:
         report = _session().assess(left, right, **conditions)
         row["verdict"] = report["verdict"]
         row["lumcolor_count"] = report["lumcolor"]["count"]
         row["contour_count"] = report["contour"]["count"]
+        row["qc_status"] = report["qc"]["status"] if "qc" in report else None
     except (QuorvaError, ValueError, TypeError) as error:
         row["error"] = str(error)
     row["seconds"] = time.perf_counter() - start
@@ -64,11 +66,11 @@ def assess_pairs(pairs, client=None, chunk=8, as_frame=None, **conditions):
     """Judges every pair on a Dask cluster and returns one row per pair, in input order.
 
     ``pairs``: (left, right) paths or arrays, optionally with a dict of viewing conditions as a third item,
-    or dicts with "left", "right" and conditions. Keyword ``conditions`` apply to every pair that does not
-    set its own. ``client``: a ``distributed.Client``; without one a LocalCluster of single-threaded
+    or dicts with "left", "right" and conditions (the options of ``Session.assess``). Keyword
+    ``conditions`` apply to every pair that does not set its own. ``client``: a ``distributed.Client``; without one a LocalCluster of single-threaded
     worker processes is started for the call. ``chunk``: pairs per task. A row holds index, left, right,
-    verdict, lumcolor_count, contour_count, error (the reason when the pair could not be judged) and
-    seconds. ``as_frame``: a pandas DataFrame (True), a list of dicts (False), or a DataFrame when pandas
+    verdict, lumcolor_count, contour_count, qc_status (with ``qc``), error (the reason when the pair could
+    not be judged) and seconds. ``as_frame``: a pandas DataFrame (True), a list of dicts (False), or a DataFrame when pandas
     is installed (None)."""
     from distributed import Client, LocalCluster
 

@@ -57,6 +57,39 @@ def test_a_session_judges_pairs_of_several_sizes_as_fresh_sessions_do():
             quorva.assess(first, second, display_resolution=640))
 
 
+def without_planes(report):
+    """The report with its planes taken out, and the planes as float32 arrays, for comparing."""
+    planes = [np.asarray(o.pop("merged"), dtype=np.float32).ravel() for o in report["contour"]["offsets"]]
+    return report, planes
+
+
+@pytest.mark.parametrize("options, keywords", [
+    (["--mode", "fast"], {"mode": "fast"}),
+    (["--parallax", "compensate"], {"parallax": "compensate"}),
+    (["--parallax", "compensate", "--comfort", "2", "--mode", "fast"],
+     {"parallax": "compensate", "comfort": 2, "mode": "fast"}),
+    (["--qc"], {"qc": True}),
+    (["-s", "3"], {"sampling_rate": 3}),
+])
+def test_every_option_gives_the_report_the_program_writes_with_it(pair_files, options, keywords):
+    (first, second), _ = pair_files("stripes")
+    expected, expected_planes = without_planes(program_report(first, second, "-d", "640", *options))
+    report, planes = without_planes(quorva.assess(first, second, display_resolution=640, **keywords))
+    assert report == expected
+    for mine, theirs in zip(planes, expected_planes, strict=True):
+        np.testing.assert_array_equal(mine, theirs)
+
+
+def test_the_sampling_rate_keeps_its_earlier_name_but_not_both():
+    pair = make_pair("cast")
+    assert counts(quorva.assess(*pair, display_resolution=640, sampe_rate=3)) == counts(
+        quorva.assess(*pair, display_resolution=640, sampling_rate=3))
+    with pytest.raises(ValueError, match=re.escape("sampling_rate=2.5: must be a whole number")):
+        quorva.assess(*pair, sampling_rate=2.5)
+    with pytest.raises(TypeError, match="not both"):
+        quorva.assess(*pair, sampling_rate=3, sampe_rate=3)
+
+
 @pytest.mark.parametrize("conditions, message", [
     ({"sampe_rate": 0}, "-s 0: the sampling rate must be at least 1"),
     ({"highest_lum": float("nan")}, "-l nan"),
@@ -65,6 +98,9 @@ def test_a_session_judges_pairs_of_several_sizes_as_fresh_sessions_do():
     ({"display_resolution": float("inf")}, "display_resolution=inf: must be a whole number"),
     ({"display_resolution": 1e30}, "display_resolution=1e+30: must be a whole number"),
     ({"sampe_rate": 2.5}, "sampe_rate=2.5: must be a whole number"),
+    ({"mode": "slow"}, "--mode slow: the mode must be fast or exact"),
+    ({"qc": True, "parallax": "none"}, "--qc: the QC pass matches the views"),
+    ({"parallax": "compensate", "comfort": 20}, "--comfort 20: the comfortable range"),
 ])
 def test_conditions_the_program_refuses_raise_value_error_with_its_words(conditions, message):
     with pytest.raises(ValueError, match=re.escape(message)):

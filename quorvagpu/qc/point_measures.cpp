@@ -5,12 +5,12 @@
 
 #include "kernels/point_match_kernels.h"
 #include "qc/robust_fit.h"
+#include "quorvagpu/visual_angle.h"
 
 namespace quorva::qc {
 namespace {
 
 constexpr int kBlockRadius = kernels::kFineRadius;
-constexpr double kPi = 3.14159265358979323846;
 
 double centre(int size) { return 0.5 * (size - 1); }
 
@@ -21,8 +21,6 @@ double percentile(const std::vector<double>& sorted, double p) {
   const std::size_t high = std::min(low + 1, sorted.size() - 1);
   return sorted[low] + (at - static_cast<double>(low)) * (sorted[high] - sorted[low]);
 }
-
-double degrees(double pixels, double distance) { return std::atan(pixels / distance) * 180.0 / kPi; }
 
 struct BlockMeans {
   double first[3];
@@ -114,14 +112,14 @@ QcGeometry measure_geometry(const std::vector<PointMatch>& points, int width, in
   const double c = fit.coefficients[2];
   g.measured = true;
   g.vertical_offset_px = a;
-  g.rotation_deg = std::atan2(-b, 1 + c) * 180.0 / kPi;
+  g.rotation_deg = std::atan2(-b, 1 + c) / kRadiansPerDegree;
   g.scale = std::hypot(b, 1 + c);
   g.residual_px = fit.rms;
   return g;
 }
 
 double vertical_offset_at(const QcGeometry& g, int width, int height, double x, double y) {
-  const double t = g.rotation_deg * kPi / 180.0;
+  const double t = g.rotation_deg * kRadiansPerDegree;
   const double b = -g.scale * std::sin(t);
   const double c = g.scale * std::cos(t) - 1;
   return g.vertical_offset_px + b * (x - centre(width)) + c * (y - centre(height));
@@ -139,9 +137,9 @@ QcParallax measure_parallax(const std::vector<PointMatch>& points, const std::ve
   p.p2_px = percentile(dx, 2);
   p.p50_px = percentile(dx, 50);
   p.p98_px = percentile(dx, 98);
-  p.p2_deg = degrees(p.p2_px, distance);
-  p.p50_deg = degrees(p.p50_px, distance);
-  p.p98_deg = degrees(p.p98_px, distance);
+  p.p2_deg = parallax_degrees(p.p2_px, distance);
+  p.p50_deg = parallax_degrees(p.p50_px, distance);
+  p.p98_deg = parallax_degrees(p.p98_px, distance);
   p.convergence_shift_px = -0.5 * (p.p2_px + p.p98_px);
   return p;
 }

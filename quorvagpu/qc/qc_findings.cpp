@@ -7,10 +7,11 @@
 #include <limits>
 #include <string>
 
+#include "quorvagpu/visual_angle.h"
+
 namespace quorva::qc {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr std::size_t kMostRegions = 50;  // of one finding: the strongest ones
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
@@ -22,8 +23,6 @@ std::string format(const char* pattern, ...) {
   va_end(args);
   return text;
 }
-
-double to_degrees(double pixels, double distance) { return std::atan(pixels / distance) * 180.0 / kPi; }
 
 const char* eye_name(QcEye eye) { return eye == QcEye::kFirst ? "first" : "second"; }
 
@@ -52,7 +51,7 @@ void add_geometry(FindingList& list, const QcGeometry& g, int width, int height,
                   const QcLimits& limits) {
   if (!g.measured) return;
   const QcRegion whole{0, 0, width, height};
-  const double offset_deg = std::fabs(to_degrees(g.vertical_offset_px, distance));
+  const double offset_deg = std::fabs(parallax_degrees(g.vertical_offset_px, distance));
   if (QcFinding* f =
           list.add("vertical_misalignment", offset_deg, limits.vertical_offset_degrees, QcEye::kSecond)) {
     f->message =
@@ -87,20 +86,9 @@ void add_colour(FindingList& list, const StereoQc& qc, int width, int height, co
   const std::string grade = format("red x %.4f %+.2f, green x %.4f %+.2f, blue x %.4f %+.2f", 1 / c.gain[0],
                                    -c.offset[0] / c.gain[0], 1 / c.gain[1], -c.offset[1] / c.gain[1],
                                    1 / c.gain[2], -c.offset[2] / c.gain[2]);
-  // Each channel's change at the level where it was measured, against the change of the brightness.
   static const char* const kChannels[] = {"red", "green", "blue"};
   int worst = 0;
-  double worst_percent = 0;
-  for (int ch = 0; ch < 3; ++ch) {
-    const double mean = c.first_mean[ch];
-    if (!(mean > 0)) continue;
-    const double ratio = (c.gain[ch] * mean + c.offset[ch]) / mean;
-    const double percent = (ratio / c.brightness_ratio - 1) * 100;
-    if (std::fabs(percent) > std::fabs(worst_percent)) {
-      worst = ch;
-      worst_percent = percent;
-    }
-  }
+  const double worst_percent = colour_departure_percent(c, &worst);
   if (QcFinding* f =
           list.add("colour_mismatch", std::fabs(worst_percent), limits.colour_percent, QcEye::kSecond)) {
     f->message = format(
@@ -198,7 +186,7 @@ void add_scene(FindingList& list, const SceneFindings& scene, double distance, c
     }
   }
   for (const EdgeViolation& v : scene.violations) {
-    const double deg = -to_degrees(v.nearest_px, distance);
+    const double deg = -parallax_degrees(v.nearest_px, distance);
     if (QcFinding* f = list.add("window_violation", deg, limits.window_violation_degrees, QcEye::kBoth)) {
       f->message = format(
           "content %.2f degrees before the screen (%.1f pixels) is cut by the %s edge of the "

@@ -16,6 +16,7 @@
 #include "qc/point_measures.h"
 #include "qc/qc_findings.h"
 #include "qc/scene_structure.h"
+#include "quorvagpu/visual_angle.h"
 
 namespace quorva {
 namespace {
@@ -36,7 +37,7 @@ double largest_vertical_offset(const QcGeometry& g, int width, int height) {
 // `outside` marks the pixels whose content lies beyond the second eye's image.
 std::vector<float> corrected_geometry(const float* second, int width, int height, const QcGeometry& g,
                                       std::vector<bool>& outside) {
-  const double t = g.rotation_deg * 3.14159265358979323846 / 180.0;
+  const double t = g.rotation_deg * kRadiansPerDegree;
   const double cos_part = g.scale * std::cos(t);  // 1 + c
   const double sin_part = g.scale * std::sin(t);  // −b
   const double cx = 0.5 * (width - 1);
@@ -108,6 +109,23 @@ void keep_reliably_matched(qc::SceneFindings& scene, int window) {
 
 }  // namespace
 
+double colour_departure_percent(const QcColour& c, int* channel) {
+  int worst = 0;
+  double worst_percent = 0;
+  for (int ch = 0; ch < 3; ++ch) {
+    const double mean = c.first_mean[ch];
+    if (!(mean > 0)) continue;
+    const double ratio = (c.gain[ch] * mean + c.offset[ch]) / mean;
+    const double percent = (ratio / c.brightness_ratio - 1) * 100;
+    if (std::fabs(percent) > std::fabs(worst_percent)) {
+      worst = ch;
+      worst_percent = percent;
+    }
+  }
+  if (channel != nullptr) *channel = worst;
+  return worst_percent;
+}
+
 const char* StereoQc::status() const {
   bool warning = false;
   for (const QcFinding& f : findings) {
@@ -167,8 +185,7 @@ Status assess_stereo_qc(const float* first, const float* second, int width, int 
                               limits.one_eye_contrast.warning, T, scene.marks)) {
     return failure("the one-eye differences could not be computed (device memory or a copy failed)", backend);
   }
-  const double least_px = std::tan(limits.window_violation_degrees.warning * 3.14159265358979323846 / 180.0) *
-                          viewing.distance_pixels;
+  const double least_px = parallax_pixels(limits.window_violation_degrees.warning, viewing.distance_pixels);
   scene.violations = qc::window_violations(*dense, settings.window, settings.min_disparity, least_px);
   // A violation the dense matching shows must be seen by a point matched on its own there too: a repetitive
   // pattern at the edge can give the dense matching any parallax.

@@ -187,6 +187,32 @@ class FilmReportFolder(unittest.TestCase):
                       "run judges it with -s 2 -l 160 -d 640 -r 1; nothing was added to it", other.stderr)
         self.assertEqual((self.report / "frames.jsonl").read_bytes(), kept)
 
+    def test_with_qc_the_page_plots_each_measure_against_its_limits_and_lists_every_finding(self):
+        r = judge(self.left, self.right, "1004-1008", self.report, "--qc")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        judged = records(self.report)
+        self.assertEqual(sorted(judged), list(range(1004, 1009)))
+        for frame, record in judged.items():
+            self.assertIn(record["qc"]["status"], ("pass", "warnings", "faults"), frame)
+            frame_json = self.report / f"frames/frame-{frame}.json"
+            if frame_json.is_file():
+                qc = json.loads(frame_json.read_text())["qc"]
+                self.assertEqual(record["qc"]["status"], qc["status"], frame)
+                # Every QC finding of the frame is in its record, placed or not, so the table filters by it.
+                self.assertLessEqual({f["code"] for f in qc["findings"]}, {f["code"] for f in record["findings"]})
+        with Browser() as browser:
+            browser.load(self.report / "index.html")
+            self.assertEqual(browser.console_errors(), [])
+            series = browser.evaluate("Array.from(document.querySelectorAll('#qc-timeline polyline'))"
+                                      ".map(p => p.dataset.series)")
+            self.assertEqual(series, ["vertical_offset", "rotation", "scale", "colour", "brightness", "nearest",
+                                      "farthest"])
+            limits = browser.evaluate("document.querySelectorAll('#qc-timeline line.limit').length")
+            self.assertEqual(limits, 4 * len(series), "a warning and a fault level each side of zero")
+            statuses = browser.evaluate("Array.from(document.querySelectorAll('#frames small.qc'))"
+                                        ".map(s => s.textContent)")
+            self.assertEqual(statuses, [f"stereo QC: {judged[f]['qc']['status']}" for f in sorted(judged)])
+
     def test_map_all_draws_every_frame(self):
         r = judge(self.left, self.right, "1001-1003", self.report, "--map-all")
         self.assertEqual(r.returncode, 0, r.stderr)

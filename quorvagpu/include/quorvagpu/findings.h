@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "quorvagpu/method_constants.h"
 #include "quorvagpu/quorvagpu.h"
 #include "quorvagpu/transform_mode.h"
 
@@ -27,12 +28,17 @@ struct WindowGeometry {
   int endlevel = 0;  // one past the coarsest level
 };
 
+// The sampling rate a run uses: at most one offset for each pixel of the analysis window.
+inline int used_sampling_rate(int Sampe_rate, int windowsize) {
+  return Sampe_rate < windowsize ? Sampe_rate : windowsize;
+}
+
 struct CheckOptions {
   float Highest_Lum = 160.0f;  // cd/m²
-  int Sampe_rate = 2;          // the grid is tried at Sampe_rate² offsets; limited to the window size
-  float lumcolor_threshold = 25.0f;
-  float threshold_high = 6.5f;
-  float threshold_low = 2.3f;
+  int Sampe_rate = 2;  // the grid is tried at Sampe_rate² offsets; limited as used_sampling_rate says
+  float lumcolor_threshold = kLumColorThreshold;
+  float threshold_high = kThresholdHigh;
+  float threshold_low = kThresholdLow;
   TransformMode transform = TransformMode::exact;  // fast: the screening mode (transform_mode.h)
   // In full, both checks run to the end: the contour check also when the colour check flagged something,
   // over every offset; the colour means and the reasons of flagged windows are kept. Otherwise the checks

@@ -8,6 +8,11 @@ namespace quorva {
 constexpr double kReferencePi = 3.1415926;
 constexpr double kReferenceTwoPi = 2 * kReferencePi;
 
+// The checks' fixed thresholds: the colour check's window mean of ΔE, and the contour check's two.
+constexpr float kLumColorThreshold = 25.0f;
+constexpr float kThresholdHigh = 6.5f;
+constexpr float kThresholdLow = 2.3f;
+
 // The most pyramid levels a run ever has.
 constexpr int kMaxLevels = 10;
 

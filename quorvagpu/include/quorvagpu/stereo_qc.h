@@ -97,6 +97,11 @@ struct QcColour {
   std::array<double, 3> first_mean{0, 0, 0};  // the first eye's mean level where the colour was measured
 };
 
+// How far the second eye's colour departs from its brightness: each channel's change at the level where it
+// was measured against the change of the brightness, in percent; the channel furthest off, signed (positive:
+// stronger), with its index (0 red, 1 green, 2 blue) in `channel` when given.
+QUORVAGPU_API double colour_departure_percent(const QcColour& colour, int* channel = nullptr);
+
 struct StereoQc {
   double reliable_share = 0;  // of the first eye's pixels the view matcher matched reliably
   int textured_points = 0;    // well-textured points matched in both eyes and consistent with the geometry

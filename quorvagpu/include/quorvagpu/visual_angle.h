@@ -1,12 +1,15 @@
-// Parallax as an angle of view: a disparity of p pixels, seen from a distance of Display_Resolution · Ratio
-// pixels, subtends atan(p / distance). π is taken as 3.1415926, as the viewing geometry takes it.
+// Distances on the display as angles of view: p pixels, seen from a distance of Display_Resolution · Ratio
+// pixels, subtend atan(p / distance). π is the method's, so that these degrees round as the viewing
+// geometry's do; the program's reports and the QC pass use these alone.
 #pragma once
 
 #include <cmath>
 
+#include "quorvagpu/method_constants.h"
+
 namespace quorva {
 
-constexpr double kRadiansPerDegree = 3.1415926 / 180.0;
+constexpr double kRadiansPerDegree = kReferencePi / 180.0;
 
 // The viewing distance in pixels of the display.
 inline double viewing_distance_pixels(int Display_Resolution, float Ratio) {

@@ -1,0 +1,50 @@
+// The steps a judgement takes between the turn to portrait and the checks when the views are compensated:
+// the second eye matched to the first and, with --qc, the QC pass on the eyes as the user gave them. Every
+// front end takes these same steps, so that a pair gets one answer however it is judged; the single run
+// derives from them to print as it goes.
+#pragma once
+
+#include <optional>
+
+#include "pair_judge.h"
+#include "parallax_compensation.h"
+#include "quorvagpu/parallax.h"
+#include "quorvagpu/stereo_qc.h"
+#include "report/parallax_report.h"
+#include "run_parameters.h"
+
+namespace quorva {
+
+class CompensatingSteps : public JudgeSteps {
+ public:
+  // `width` × `height`: the user's images, before any turn to portrait. `limits` must outlive the steps.
+  CompensatingSteps(const RunParameters& parameters, const QcLimits& limits, int width, int height)
+      : parameters_(parameters), limits_(limits), width_(width), height_(height) {}
+
+  // Matches the views when the run compensates them (the second eye is replaced by its compensated form),
+  // then runs the QC pass when it is asked for; nothing otherwise.
+  PairFault before_checks(ColourImage& first, ColourImage& second, const ViewingGeometry& geometry) override;
+
+  // The settings the views were matched with and what the matching found; null when they were not matched.
+  // Points into these steps.
+  const ParallaxReport* parallax() const { return report_ ? &*report_ : nullptr; }
+  // The QC pass's measures and findings; null without --qc.
+  const StereoQc* qc() const { return parameters_.parallax.qc ? &qc_ : nullptr; }
+
+ protected:
+  // What a run does with the matching's findings as soon as they are there; a fault stops the judgement.
+  virtual PairFault matched(const ParallaxReport& /*report*/) { return {}; }
+  // What a run does with the QC pass's findings as soon as they are there.
+  virtual void qc_assessed(const StereoQc& /*qc*/) {}
+
+ private:
+  const RunParameters& parameters_;
+  const QcLimits& limits_;
+  int width_;
+  int height_;
+  ParallaxFindings found_;
+  std::optional<ParallaxReport> report_;
+  StereoQc qc_;
+};
+
+}  // namespace quorva
