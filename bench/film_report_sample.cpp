@@ -1,6 +1,7 @@
 // Writes the report of a synthetic film, judged by no one: 1920 × 1080 frames whose findings are made up
 // (shots of a few frames with a colour difference, a contour of one eye, or both, about one frame in
-// ten), so that the report of a long film can be opened and timed without judging it. The maps are drawn
+// ten, and the stereo QC's measures drifting over the film with a speck of dust in the faulty frames), so
+// that the report of a long film can be opened and timed without judging it. The maps are drawn
 // from the findings by the program's own map module, over one generated textured pair.
 //   quorva_film_report_sample DIR [frames]   (0 frames: the page of the report in DIR written anew)
 #include <cmath>
@@ -71,6 +72,34 @@ quorva::Findings findings(long frame, bool colour, bool contour) {
   return f;
 }
 
+// QC measures that drift slowly over the film, past their warning levels now and then.
+quorva::StereoQc qc(long frame, bool faulty) {
+  const double t = static_cast<double>(frame) / 37.0;
+  quorva::StereoQc q;
+  q.geometry.measured = true;
+  q.geometry.vertical_offset_px = 1.5 * std::sin(t);
+  q.geometry.rotation_deg = 0.3 * std::sin(0.7 * t);
+  q.geometry.scale = 1 + 0.004 * std::cos(0.5 * t);
+  q.colour.measured = true;
+  q.colour.brightness_ratio = 1 + 0.03 * std::sin(0.3 * t);
+  q.colour.first_mean = {100, 100, 100};
+  q.colour.gain = {q.colour.brightness_ratio * (1 + 0.02 * std::cos(t)), q.colour.brightness_ratio,
+                   q.colour.brightness_ratio};
+  q.parallax.measured = true;
+  q.parallax.p2_deg = -0.8 - 0.4 * std::sin(0.2 * t);
+  q.parallax.p98_deg = 0.6 + 0.3 * std::cos(0.2 * t);
+  if (faulty) {
+    quorva::QcFinding dust;
+    dust.code = "one_eye_difference";
+    dust.severity = quorva::QcSeverity::kFault;
+    dust.eye = quorva::QcEye::kSecond;
+    dust.value = 120;
+    dust.regions = {{900, 500, 12, 12}};
+    q.findings.push_back(dust);
+  }
+  return q;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,7 +112,8 @@ int main(int argc, char** argv) {
   run.version = "synthetic";
   run.started = quorva::utc_now();
   run.command = "quorva_film_report_sample " + std::string(argv[1]) + " " + std::to_string(frames);
-  run.conditions = "synthetic judgements of 1920 x 1080 frames";
+  run.conditions = "synthetic judgements of 1920 x 1080 frames, with the stereo QC pass";
+  run.qc = true;
   quorva::FilmReport report;
   std::string error;
   const auto any_record = [](const quorva::FrameRecord&, std::string&) { return true; };
@@ -108,6 +138,8 @@ int main(int argc, char** argv) {
     input.run.ratio = 1.5f;
     input.seconds = 1.3;
     const quorva::Findings f = findings(frame, colour, contour);
+    const quorva::StereoQc measured = qc(frame, colour || contour);
+    input.run.qc = &measured;
     if (frame % 250 == 0) {
       input.error = "cannot read image '" + input.run.second + "': file is cut short";
     } else {
