@@ -53,7 +53,7 @@ class SingleRunSteps : public CompensatingSteps {
     std::printf("Highest_Lum=%f\n", static_cast<double>(parameters_.Highest_Lum));
     std::printf("Display_Resolution=%d\n", parameters_.Display_Resolution);
     std::printf("Ratio=%f\n", static_cast<double>(parameters_.Ratio));
-    const PairFault fault = CompensatingSteps::before_checks(first, second, geometry);
+    PairFault fault = CompensatingSteps::before_checks(first, second, geometry);
     if (!fault.ok()) return fault;
     std::printf("QUORVA assessment processing......\n");
     progress_.follow(session_, geometry.startlevel, geometry.endlevel);

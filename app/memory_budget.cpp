@@ -118,6 +118,9 @@ std::uint64_t pair_memory_bytes(std::int64_t width, std::int64_t height, const R
                    workspace_bytes(std::min(width, height), std::max(width, height), g.windowsize);
   const bool compensate = conditions.parallax.mode == ParallaxMode::kCompensate;
   if (compensate) judging += compensation_bytes(width, height, conditions, g);
+  // The QC pass keeps the eyes as given, and matches a second eye whose geometry it corrected once more:
+  // 81 MB beside the compensated mode's 650 MB at 1920 × 1080, measured; four images of floats hold it.
+  if (conditions.parallax.qc) judging += 4 * kFloatPixelBytes * pixels;
   // A report keeps each window position's mean colour difference and flag.
   if (conditions.wants_findings()) judging += (sizeof(float) + 1) * pixels;
   // The map: two views across, twice as high with the parallax view, in floats and then in bytes.

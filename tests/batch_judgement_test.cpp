@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class BatchJudgementOptions : public testing::Test {
  protected:
-  test::ProgramRun run(std::vector<std::string> arguments) {
+  test::ProgramRun run(const std::vector<std::string>& arguments) {
     return test::run_quorva(arguments, work_.path());
   }
   test::TempDir files_;

@@ -76,5 +76,14 @@ TEST(PairMemory, CountsTheViewMatcherAndTheMap) {
   EXPECT_GT(plain, std::uint64_t{2} * 12 * 1920 * 1080);
 }
 
+// The QC pass matches a turned second eye a second time, corrected for its geometry (81 MB more than the
+// compensated mode at 1920 × 1080 on the real pair turned by a degree): counted beside the compensated mode.
+TEST(PairMemory, CountsTheQcPassBesideTheCompensatedMode) {
+  const RunParameters compensated = conditions(1920, true);
+  RunParameters qc = compensated;
+  qc.parallax.qc = true;
+  EXPECT_GE(pair_memory_bytes(1920, 1080, qc), pair_memory_bytes(1920, 1080, compensated) + 81000000);
+}
+
 }  // namespace
 }  // namespace quorva
