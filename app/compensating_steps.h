@@ -30,6 +30,7 @@ class CompensatingSteps : public JudgeSteps {
   const ParallaxReport* parallax() const { return report_ ? &*report_ : nullptr; }
   // The QC pass's measures and findings; null without --qc.
   const StereoQc* qc() const { return parameters_.parallax.qc ? &qc_ : nullptr; }
+  StereoQc* qc() { return parameters_.parallax.qc ? &qc_ : nullptr; }
 
  protected:
   // What a run does with the matching's findings as soon as they are there; a fault stops the judgement.

@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "quorvagpu/eye_timing.h"
+#include "support/bmp_writer.h"
 #include "support/program_run.h"
 #include "support/stereo_scene.h"
 #include "support/temp_dir.h"
@@ -204,6 +206,31 @@ TEST_F(BatchJudgementOptions, AResumedFileIsContinuedOnlyWithTheOptionsItWasJudg
   std::ifstream done(out);
   const std::string text(std::istreambuf_iterator<char>(done), {});
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+}
+
+TEST_F(BatchJudgementOptions, WithQcASequenceWhoseSecondEyeLagsSaysSoOnceItsMotionTells) {
+  constexpr int kFrames = 16;
+  for (const int lag : {0, 1}) {
+    for (int frame = 1; frame <= kFrames; ++frame) {
+      const std::string number = std::to_string(frame);
+      test::write_bmp(files_.file("L." + number + ".bmp"),
+                      test::soft_scene(192, 108, test::camera_position(frame, 4)));
+      test::write_bmp(files_.file("R." + number + ".bmp"),
+                      test::soft_scene(192, 108, test::camera_position(frame - lag, 4) + 3));
+    }
+    const test::ProgramRun r = run({"--left", files_.file("L.%d.bmp"), "--right", files_.file("R.%d.bmp"),
+                                    "--frames", "1-16", "-d", "320", "--qc", "--csv"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    std::istringstream rows(r.out);
+    std::string row;
+    std::getline(rows, row);  // the header
+    for (int frame = 1; frame <= kFrames; ++frame) {
+      ASSERT_TRUE(std::getline(rows, row));
+      const bool found = row.find("eyes_out_of_step") != std::string::npos;
+      // Frames before an answer can be had say nothing of it.
+      EXPECT_EQ(found, lag == 1 && frame >= EyeTiming::kFramesNeeded) << "lag " << lag << ": " << row;
+    }
+  }
 }
 
 }  // namespace

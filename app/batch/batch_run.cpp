@@ -18,6 +18,7 @@
 #include "compensating_steps.h"
 #include "pair_judge.h"
 #include "qc_limits_file.h"
+#include "quorvagpu/eye_timing.h"
 #include "report/film_report_paths.h"
 #include "report/output_paths.h"
 #include "stop_request.h"
@@ -161,6 +162,10 @@ int run_batch(int argc, const char* const* argv) {
   auto read_next = [&reader, &todo](std::size_t i) {
     return std::async(std::launch::async, [&reader, job = todo[i]] { return reader.read(*job); });
   };
+  // With --qc, the eyes of a sequence or a video are followed in time, frame after frame.
+  EyeTiming timing;
+  const bool timed = options.conditions.parallax.qc && options.list.empty();
+  long last_frame = 0;
   const auto start = std::chrono::steady_clock::now();
   std::size_t judged = 0;
   std::future<LoadedPair> next;
@@ -173,15 +178,23 @@ int run_batch(int argc, const char* const* argv) {
     std::optional<CompensatingSteps> steps;
     PairOutcome outcome;
     outcome.error = pair.error;
+    int timing_offset = 0;
+    if (timed && (!pair.error.empty() || judged == 0 || job.frame != last_frame + 1)) timing.restart();
+    last_frame = job.frame;
     if (pair.error.empty()) {
       outcome.width = pair.left.width;
       outcome.height = pair.left.height;
+      // The eyes as read, before the judgement turns and compensates them.
+      if (timed)
+        timing_offset =
+            timing.add(pair.left.rgb.data(), pair.right.rgb.data(), outcome.width, outcome.height);
       steps.emplace(job.conditions, limits, outcome.width, outcome.height);
       // A report's maps need the findings in full.
       const bool gather = options.planes || !options.report.empty();
       outcome.error =
           judge_pair(session, pair.left, pair.right, job.conditions, gather, *steps, outcome.findings)
               .message;
+      if (steps->qc() != nullptr) add_eye_timing_finding(timing_offset, *steps->qc());
       outcome.parallax = steps->parallax();
       outcome.qc = steps->qc();
     }

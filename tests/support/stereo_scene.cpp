@@ -89,4 +89,11 @@ std::vector<bool> away_from_edges(const StereoScene& scene, int margin) {
   return keep;
 }
 
+int camera_position(int frame, int pan) {
+  if (pan < 0) return 4 * frame;
+  int at = 0;
+  for (int f = 0; f < frame; ++f) at += pan * (f * 7 % 4);
+  return at;
+}
+
 }  // namespace quorva::test

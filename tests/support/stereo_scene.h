@@ -35,4 +35,9 @@ std::vector<float> to_floats(const RgbImage& image);
 // Pixels whose truth is known and no nearer than `margin` pixels to a pixel of other or unknown truth.
 std::vector<bool> away_from_edges(const StereoScene& scene, int margin);
 
+// Where a camera moving by fits and starts has come by `frame`: `pan` pixels a frame, times 0 to 3 in a
+// pattern that does not repeat soon; a steady pan of 4 pixels a frame when `pan` is −1. Films whose motion
+// changes, for following the eyes in time.
+int camera_position(int frame, int pan);
+
 }  // namespace quorva::test
