@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "batch/batch_options.h"
 #include "viewing_geometry.h"
 
 namespace quorva {
@@ -276,13 +277,22 @@ void print_help() {
       "Both eyes in one file (QUORVA pair --layout L):\n"
       "--layout L   sbs, sbs-half (side by side), ou, ou-half (over-under), mpo (stereo camera) or auto\n"
       "--swap       exchanges the eyes, for files that put the right eye first\n"
+      "How the pair is judged:\n"
+      "--mode M     exact (the default), or fast: the screening mode (see the README)\n"
+      "--parallax P none (the default): the eyes compared at the same pixels; compensate: the second eye\n"
+      "             matched to the first first, and parallax beyond the comfortable range is a finding\n"
+      "--comfort DEG  the comfortable parallax each side of the screen, in degrees (default 1)\n"
+      "--disparity-out FILE  with --parallax compensate: the disparity map (.exr, .tif, .tiff or .pfm)\n"
       "Stereo QC (beside the verdict, which it never changes):\n"
       "--qc         measures geometry, parallax, colour, sharpness, one-eye marks, swapped eyes and window\n"
       "             violations, each with where, which eye and the correction; implies --parallax "
       "compensate\n"
       "--qc-limits FILE  the QC's warning and fault levels from a JSON file (see the README)\n"
       "--help       prints this text\n"
-      "--version    prints the version\n");
+      "--version    prints the version\n"
+      "Films, many pairs in one run (the options of the judgement above, but --disparity-out, apply to\n"
+      "every pair; --left and --right take two videos, --stereo one, in place of numbered files):\n");
+  print_batch_usage(stdout);
 }
 
 void print_version() { std::printf("QUORVA %s\n", QUORVA_VERSION); }

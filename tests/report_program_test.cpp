@@ -267,6 +267,12 @@ TEST_F(ReportTest, HelpAndVersionAnswerAndEndWell) {
   EXPECT_EQ(help.out.rfind("usage:\n QUORVA.exe bmp1 bmp2", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("--json FILE"), std::string::npos);
   EXPECT_NE(help.out.find("--map FILE"), std::string::npos);
+  // Every option of the judgement and every batch form.
+  for (const char* option :
+       {"--mode M", "--parallax P", "--comfort DEG", "--disparity-out FILE", "--qc ", "--batch LIST",
+        "--left 'L/%04d.png' --right", "--stereo 'S/%04d.png' --layout", "--report DIR", "--resume"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
   const ProgramRun version = run({"a.bmp", "b.bmp", "--version"});
   EXPECT_EQ(version.exit_status, 0);
   EXPECT_EQ(version.out.rfind("QUORVA ", 0), 0u) << version.out;

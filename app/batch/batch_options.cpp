@@ -123,17 +123,17 @@ bool parse_batch_command_line(int argc, const char* const* argv, BatchOptions& o
   return true;
 }
 
-void print_batch_usage() {
+void print_batch_usage(std::FILE* out) {
   std::fprintf(
-      stderr,
+      out,
       "batch usage:\n"
       " QUORVA --batch LIST [options]                  pairs listed in a CSV or TSV file\n"
       " QUORVA --left 'L/%%04d.png' --right 'R/%%04d.png' --frames FIRST-LAST [options]\n"
       " QUORVA --stereo 'S/%%04d.png' --layout sbs|sbs-half|ou|ou-half|mpo|auto --frames FIRST-LAST"
       " [options]\n"
-      "options: --out FILE  --csv  --planes  --report DIR  --map-all  --resume  --swap  -s Sampe_rate"
-      "  -l Highest_Lum  -d Display_Resolution  -r Ratio  --mode fast|exact  --parallax compensate|none"
-      "  --comfort DEG  --qc  --qc-limits FILE\n");
+      "options: --out FILE  --csv  --planes  --report DIR  --map-all  --resume  --swap\n"
+      "         -s Sampe_rate  -l Highest_Lum  -d Display_Resolution  -r Ratio\n"
+      "         --mode fast|exact  --parallax compensate|none  --comfort DEG  --qc  --qc-limits FILE\n");
 }
 
 }  // namespace quorva

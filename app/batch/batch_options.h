@@ -2,6 +2,7 @@
 // conditions every pair is judged under unless its line in a list says otherwise.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ bool is_batch_command_line(int argc, const char* const* argv);
 bool parse_batch_command_line(int argc, const char* const* argv, BatchOptions& options, std::string& error,
                               std::vector<std::string>* warnings = nullptr);
 
-// The batch forms, printed on standard error after a usage error.
-void print_batch_usage();
+// The batch forms and their options, on standard error after a usage error and on standard output in --help.
+void print_batch_usage(std::FILE* out = stderr);
 
 }  // namespace quorva
