@@ -1,5 +1,5 @@
 // Fuzzes the BMP reader with arbitrary bytes, read once as a regular file and once through a pipe. Both
-// must agree: the same image, or the same refusal for the same reason.
+// must agree: the same image, or the same refusal for the same reason (which a pipe may add to).
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string pipe_why;
   const bool pipe_ok = from_pipe.Load(pipe_file(data, size, ends), &pipe_why);
   close(ends[0]);
-  if (pipe_ok != file_ok || pipe_why != file_why || from_pipe.pixels != from_file.pixels) std::abort();
+  // A pipe's refusal of a file that is no BMP says also that other formats come only by their path.
+  const bool same_why = pipe_why == file_why || pipe_why.rfind(file_why + "; through a pipe", 0) == 0;
+  if (pipe_ok != file_ok || !same_why || from_pipe.pixels != from_file.pixels) std::abort();
   return 0;
 }
