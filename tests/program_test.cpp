@@ -362,9 +362,10 @@ TEST_P(MemoryLimitTest, ShortMemoryEndsInAMessageNeverACrash) {
 
 TEST_F(ProgramTest, ALongPairShowsItsSamplingOffsetsOnATerminalOnly) {
   // A pair that passes both checks at 36 sampling offsets. The line is asked for from the first offset, so
-  // that the test does not depend on how fast the machine is.
+  // that the test does not depend on how fast the machine is; the screening mode keeps it short in the
+  // sanitizer build, where the exact mode's 36 offsets take a quarter of an hour.
   const std::string left = image("left.bmp", test::patterned_image(240, 320, 1));
-  const std::vector<std::string> arguments{left, left, "-s", "6"};
+  const std::vector<std::string> arguments{left, left, "-s", "6", "--mode", "fast"};
   ::setenv("QUORVA_PROGRESS_AFTER", "0", 1);  // for both runs: the log must stay clean even so
   const ProgramRun logged = run(arguments);
   EXPECT_EQ(logged.exit_status, 0) << logged.err;
