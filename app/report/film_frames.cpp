@@ -51,13 +51,12 @@ FrameQc frame_qc(const StereoQc& qc, double viewing_distance_pixels) {
 }
 
 void add_unplaced_qc_findings(const StereoQc& qc, std::vector<FrameFinding>& findings) {
+  // Kinds drawn on the map are in the list already, counted by their places.
   const std::size_t placed = findings.size();
   for (const QcFinding& q : qc.findings) {
-    const auto end = findings.begin() + static_cast<std::ptrdiff_t>(placed);
-    if (std::any_of(findings.begin(), end, [&q](const FrameFinding& f) { return f.code == q.code; }))
-      continue;
     auto it = std::find_if(findings.begin(), findings.end(),
                            [&q](const FrameFinding& f) { return f.code == q.code; });
+    if (it < findings.begin() + static_cast<std::ptrdiff_t>(placed)) continue;
     const bool warning = q.severity == QcSeverity::kWarning;
     if (it == findings.end()) {
       findings.push_back({q.code, 0, q.value, finding_kind(q.code).name, warning});
@@ -71,15 +70,18 @@ void add_unplaced_qc_findings(const StereoQc& qc, std::vector<FrameFinding>& fin
 
 namespace {
 
-// A measure as JSON: null where it was not measured.
-nlohmann::ordered_json measure(double value) {
-  return std::isnan(value) ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
-}
-
-double measure_of(const nlohmann::json& qc, const char* name) {
-  const nlohmann::json& value = qc.at(name);
-  return value.is_null() ? FrameQc::kNotMeasured : value.get<double>();
-}
+// The QC's measures as a record names them, written and read by the one list.
+struct QcMeasureField {
+  const char* name;
+  double FrameQc::*value;
+};
+constexpr QcMeasureField kQcMeasureFields[] = {{"vertical_offset_deg", &FrameQc::vertical_offset_deg},
+                                               {"rotation_deg", &FrameQc::rotation_deg},
+                                               {"scale_percent", &FrameQc::scale_percent},
+                                               {"brightness_percent", &FrameQc::brightness_percent},
+                                               {"colour_percent", &FrameQc::colour_percent},
+                                               {"nearest_deg", &FrameQc::nearest_deg},
+                                               {"farthest_deg", &FrameQc::farthest_deg}};
 
 }  // namespace
 
@@ -107,14 +109,13 @@ std::string record_line(const FrameRecord& r) {
                               {"thumbnail", r.thumbnail},
                               {"json", r.json}};
   if (!r.qc.status.empty()) {
-    line["qc"] = {{"status", r.qc.status},
-                  {"vertical_offset_deg", measure(r.qc.vertical_offset_deg)},
-                  {"rotation_deg", measure(r.qc.rotation_deg)},
-                  {"scale_percent", measure(r.qc.scale_percent)},
-                  {"brightness_percent", measure(r.qc.brightness_percent)},
-                  {"colour_percent", measure(r.qc.colour_percent)},
-                  {"nearest_deg", measure(r.qc.nearest_deg)},
-                  {"farthest_deg", measure(r.qc.farthest_deg)}};
+    nlohmann::ordered_json& qc = line["qc"];
+    qc["status"] = r.qc.status;
+    // A measure that was not taken is null.
+    for (const QcMeasureField& field : kQcMeasureFields) {
+      const double value = r.qc.*field.value;
+      qc[field.name] = std::isnan(value) ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(value);
+    }
   }
   // Paths that are not UTF-8 are written with replacement characters rather than stopping the run.
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
@@ -147,13 +148,10 @@ bool read_record_line(const std::string& line, FrameRecord& r) {
     if (j.contains("qc")) {
       const nlohmann::json& qc = j.at("qc");
       r.qc.status = qc.at("status").get<std::string>();
-      r.qc.vertical_offset_deg = measure_of(qc, "vertical_offset_deg");
-      r.qc.rotation_deg = measure_of(qc, "rotation_deg");
-      r.qc.scale_percent = measure_of(qc, "scale_percent");
-      r.qc.brightness_percent = measure_of(qc, "brightness_percent");
-      r.qc.colour_percent = measure_of(qc, "colour_percent");
-      r.qc.nearest_deg = measure_of(qc, "nearest_deg");
-      r.qc.farthest_deg = measure_of(qc, "farthest_deg");
+      for (const QcMeasureField& field : kQcMeasureFields) {
+        const nlohmann::json& value = qc.at(field.name);
+        r.qc.*field.value = value.is_null() ? FrameQc::kNotMeasured : value.get<double>();
+      }
     }
   } catch (const nlohmann::json::exception&) {
     return false;

@@ -57,6 +57,16 @@ std::string decision(const std::string& code, const Findings& f, const ParallaxF
                              : "both checks pass";
 }
 
+// Adds one of `code` to `kinds`: each kind once, in the order first found, with how many.
+void count_kind(const std::string& code, std::vector<std::pair<std::string, long>>& kinds) {
+  auto it = std::find_if(kinds.begin(), kinds.end(), [&code](const auto& k) { return k.first == code; });
+  if (it == kinds.end()) {
+    kinds.emplace_back(code, 1);
+  } else {
+    ++it->second;
+  }
+}
+
 // The QC's findings by name, faults first, each kind once with how many: "stereo QC faults: cut by the frame
 // edge (2); warnings: one eye only (dust, flare, scratch)", or "stereo QC: pass".
 std::string qc_summary(const StereoQc& qc) {
@@ -64,13 +74,7 @@ std::string qc_summary(const StereoQc& qc) {
   for (const QcSeverity severity : {QcSeverity::kFault, QcSeverity::kWarning}) {
     std::vector<std::pair<std::string, long>> kinds;
     for (const QcFinding& q : qc.findings) {
-      if (q.severity != severity) continue;
-      auto it = std::find_if(kinds.begin(), kinds.end(), [&q](const auto& k) { return k.first == q.code; });
-      if (it == kinds.end()) {
-        kinds.emplace_back(q.code, 1);
-      } else {
-        ++it->second;
-      }
+      if (q.severity == severity) count_kind(q.code, kinds);
     }
     if (kinds.empty()) continue;
     line += std::string(line.empty() ? "stereo QC " : "; ") +
@@ -100,14 +104,7 @@ VerdictSummary summarise_verdict(const Findings& findings, const ParallaxFinding
                                         [&kind](const QcFinding& q) { return q.code == kind; });
   };
   for (const MapFinding& m : found) {
-    if (m.code == code || from_qc(m.code)) continue;
-    auto it = others.begin();
-    while (it != others.end() && it->first != m.code) ++it;
-    if (it == others.end()) {
-      others.push_back({m.code, 1});
-    } else {
-      ++it->second;
-    }
+    if (m.code != code && !from_qc(m.code)) count_kind(m.code, others);
   }
   for (const auto& [other, n] : others) {
     summary.also +=
