@@ -19,6 +19,7 @@
 #include "report/output_file.h"
 #include "report/output_paths.h"
 #include "report/qc_text.h"
+#include "report/verdict_reasons.h"
 #include "run_parameters.h"
 #include "stereo_input.h"
 #include "stop_request.h"
@@ -169,7 +170,9 @@ int run_assessment(int argc, const char* const* argv) {
   PairProgress progress;
   SingleRunSteps steps(parameters, limits, width, height, *session, progress, disparity);
   Findings findings;
-  const PairFault fault = judge_pair(*session, a, b, parameters, report != nullptr, steps, findings);
+  const PairFault fault =
+      judge_pair(*session, a, b, parameters, report != nullptr ? Keeping::kEverything : Keeping::kReasons,
+                 steps, findings);
   progress.finish();
   if (!fault.ok()) return stop_requested() != 0 ? stopped() : fail(fault.message, fault.status);
   if (!pair_can_form(findings, steps.parallax() ? steps.parallax()->findings : nullptr)) {
@@ -178,6 +181,8 @@ int run_assessment(int argc, const char* const* argv) {
     std::printf("\n\nQUORVA Result: \n The two input images can form a comfortable single vision.\n\n");
   }
   std::printf("\n\n");
+  const std::string reason = verdict_reason(findings, steps.parallax());
+  if (!reason.empty()) std::printf("Why: %s\n\n", reason.c_str());
   session.reset();
   if (!report) return kExitVerdict;
   report->keep(std::move(findings), std::move(a.rgb), std::move(b.rgb));

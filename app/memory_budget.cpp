@@ -121,8 +121,9 @@ std::uint64_t pair_memory_bytes(std::int64_t width, std::int64_t height, const R
   // The QC pass keeps the eyes as given, and matches a second eye whose geometry it corrected once more:
   // 81 MB beside the compensated mode's 650 MB at 1920 × 1080, measured; four images of floats hold it.
   if (conditions.parallax.qc) judging += 4 * kFloatPixelBytes * pixels;
-  // A report keeps each window position's mean colour difference and flag.
-  if (conditions.wants_findings()) judging += (sizeof(float) + 1) * pixels;
+  // Each window position's mean colour difference and flag, which a report and the text report's reasons keep
+  // (a batch's line does not: counted all the same, a few megabytes).
+  judging += (sizeof(float) + 1) * pixels;
   // The map: two views across, twice as high with the parallax view, in floats and then in bytes.
   const double map =
       conditions.map_path.empty() ? 0 : 2 * (compensate ? 2 : 1) * (kFloatPixelBytes + 3) * pixels;

@@ -33,7 +33,7 @@ PairFault admit_pair(std::int64_t width, std::int64_t height, const RunParameter
 }
 
 PairFault judge_pair(Session& session, ColourImage& first, ColourImage& second,
-                     const RunParameters& conditions, bool gather, JudgeSteps& steps,
+                     const RunParameters& conditions, Keeping keeping, JudgeSteps& steps,
                      Findings& findings) try {
   // The readers refuse eyes of different sizes; the checks would read past the smaller one.
   if (first.width != second.width || first.height != second.height) {
@@ -62,7 +62,7 @@ PairFault judge_pair(Session& session, ColourImage& first, ColourImage& second,
   fault = steps.before_checks(first, second, geometry);
   if (!fault.ok()) return fault;
   status = session.assess({first.rgb.data(), second.rgb.data(), clos, rows, landscape}, window,
-                          check_options(conditions, gather), findings);
+                          check_options(conditions, keeping), findings);
   if (!status.ok) return {kExitFailure, status.message};
   return {};
 } catch (const std::bad_alloc&) {

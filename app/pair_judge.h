@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "check_options.h"
 #include "colour_image.h"
 #include "quorvagpu/findings.h"
 #include "run_parameters.h"
@@ -44,9 +45,9 @@ PairFault admit_pair(std::int64_t width, std::int64_t height, const RunParameter
 
 // Judges the eyes `first` and `second` (of the same size) under `conditions`; values outside 0–255 and
 // not-a-number are first brought to the range as the image readers bring them (keep_in_colour_range), and
-// a landscape pair is reflected in place. `gather` keeps everything the checks find, for a full report.
+// a landscape pair is reflected in place. The checks keep what `keeping` says (check_options.h).
 // `findings` is complete when the fault is none.
 PairFault judge_pair(Session& session, ColourImage& first, ColourImage& second,
-                     const RunParameters& conditions, bool gather, JudgeSteps& steps, Findings& findings);
+                     const RunParameters& conditions, Keeping keeping, JudgeSteps& steps, Findings& findings);
 
 }  // namespace quorva

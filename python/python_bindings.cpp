@@ -175,7 +175,7 @@ class SessionBinding {
       throw JudgingError(error);
     CompensatingSteps steps(conditions, limits, width, height);
     Findings findings;
-    const PairFault fault = judge_pair(session_, a, b, conditions, true, steps, findings);
+    const PairFault fault = judge_pair(session_, a, b, conditions, Keeping::kEverything, steps, findings);
     if (!fault.ok()) throw JudgingError(fault.message);
     RunContext run{first, second, width, height, conditions.Display_Resolution, conditions.Ratio};
     run.parallax = steps.parallax();

@@ -159,16 +159,17 @@ Status Session::run_checks(const ImagePair& pair, const WindowGeometry& window, 
   lumcolor.threshold = options.lumcolor_threshold;
   lumcolor.positions_across = ws.clos - ws.windowsize + 1;
   lumcolor.positions_down = ws.rows - ws.windowsize + 1;
-  if (options.gather && state_->dev_sums == nullptr) {
+  const bool keep_means = options.gather || options.explain;
+  if (keep_means && state_->dev_sums == nullptr) {
     void* memory = nullptr;
     if (!backend.malloc(&memory, static_cast<std::size_t>(ws.clos) * ws.rows * sizeof(float)))
       return failure("the device is out of memory for the colour check's window sums");
     state_->dev_sums = static_cast<float*>(memory);
   }
   lumcolor.count = lumcolor_check(backend, ws, pair.first, pair.second, options.lumcolor_threshold, T,
-                                  options.gather ? state_->dev_sums : nullptr);
+                                  keep_means ? state_->dev_sums : nullptr);
   if (lumcolor.count < 0) return failure("a copy between the host and the device failed in the colour check");
-  if (options.gather) {
+  if (keep_means) {
     status = gather_lumcolor(backend, ws, state_->dev_sums, lumcolor);
     if (!status.ok) return status;
   }
@@ -186,10 +187,12 @@ Status Session::run_checks(const ImagePair& pair, const WindowGeometry& window, 
     if (contour.count == 0) contour.count = count;
     if (state_->offset_hook)
       state_->offset_hook(contour.offsets.back(), index, findings.Sampe_rate * findings.Sampe_rate);
-    if (!options.gather) return count < 1;
-    reasons_copied = gather_flagged_windows(backend, ws, index, offset, options.threshold_high,
-                                            options.threshold_low, contour.windows);
-    return reasons_copied;
+    const bool decided = count >= 1;
+    if (options.gather || (options.explain && decided)) {
+      reasons_copied = gather_flagged_windows(backend, ws, index, offset, options.threshold_high,
+                                              options.threshold_low, contour.windows);
+    }
+    return reasons_copied && (options.gather || !decided);
   };
   if (!visit_contour_offsets(backend, ws, options.Highest_Lum, options.threshold_high, options.threshold_low,
                              findings.Sampe_rate, T, keep_offset) ||

@@ -270,8 +270,10 @@ TEST_F(ProgramTest, AStrongColourCastOverMoreThanAWindowCanNotForm) {
       "Ratio=1.000000\nQUORVA assessment processing......\n\n\nQUORVA Result: \n The two input images can "
       "NOT "
       "form a comfortable single vision.\n\n\n\n";
-  ASSERT_GE(r.out.size(), expected_end.size());
-  EXPECT_EQ(r.out.substr(r.out.size() - expected_end.size()), expected_end);
+  // The text stays as it was up to the verdict; the line that says why follows it.
+  const std::size_t end = r.out.rfind(expected_end);
+  ASSERT_NE(end, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(end + expected_end.size(), 30), "Why: the colour check flagged ") << r.out;
 }
 
 bool says_can_form(const ProgramRun& r) {

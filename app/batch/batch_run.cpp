@@ -190,9 +190,10 @@ int run_batch(int argc, const char* const* argv) {
             timing.add(pair.left.rgb.data(), pair.right.rgb.data(), outcome.width, outcome.height);
       steps.emplace(job.conditions, limits, outcome.width, outcome.height);
       // A report's maps need the findings in full.
-      const bool gather = options.planes || !options.report.empty();
+      const Keeping keeping =
+          options.planes || !options.report.empty() ? Keeping::kEverything : Keeping::kVerdict;
       outcome.error =
-          judge_pair(session, pair.left, pair.right, job.conditions, gather, *steps, outcome.findings)
+          judge_pair(session, pair.left, pair.right, job.conditions, keeping, *steps, outcome.findings)
               .message;
       if (steps->qc() != nullptr) add_eye_timing_finding(timing_offset, *steps->qc());
       outcome.parallax = steps->parallax();

@@ -44,6 +44,10 @@ struct CheckOptions {
   // over every offset; the colour means and the reasons of flagged windows are kept. Otherwise the checks
   // stop as the program's do, and only counts and merged planes are kept.
   bool gather = false;
+  // Explained (without gather): the checks stop as the program's do, but keep what says why the verdict is
+  // what it is: the colour check's means and flags, and the reasons of the windows that the contour check
+  // counted at the offset where it stopped.
+  bool explain = false;
 };
 
 // Two float colour images as the checks take them: clos × rows pixels (portrait: clos ≤ rows), three floats
@@ -75,8 +79,8 @@ struct LumColorFindings {
   int count = 0;  // flagged positions, leaving out the last row and column, as the verdict counts them
   int positions_across = 0;  // clos − windowsize + 1
   int positions_down = 0;    // rows − windowsize + 1
-  // Gathered only: per position, row by row, the window's sum of colour differences divided by windowsize²,
-  // and whether the check flagged it.
+  // Gathered or explained only: per position, row by row, the window's sum of colour differences divided by
+  // windowsize², and whether the check flagged it.
   std::vector<float> mean_difference;
   std::vector<std::uint8_t> flagged;
 };
@@ -113,7 +117,8 @@ struct ContourFindings {
   bool run = false;
   int count = 0;  // the count of the first offset that flags any window, 0 when none does
   std::vector<OffsetFindings> offsets;  // every offset visited, in order
-  std::vector<FlaggedWindow> windows;   // gathered only: the counted flagged windows of every offset
+  // The counted flagged windows: gathered, of every offset; explained, of the offset that decided.
+  std::vector<FlaggedWindow> windows;
 };
 
 struct Findings {
