@@ -161,6 +161,31 @@ TEST_P(SessionPairs, GatheringChangesNoCountAndNoVerdict) {
   int flagged_windows = 0;
   for (const OffsetFindings& offset : full.contour.offsets) flagged_windows += offset.count;
   EXPECT_EQ(static_cast<int>(full.contour.windows.size()), flagged_windows);
+
+  // Explained, the checks stop where the quick run stops, and keep the colour means and flags in full and
+  // the reasons of the windows counted at the offset that decided, as the full run has them.
+  CheckOptions options;
+  options.explain = true;
+  Findings explained;
+  ASSERT_TRUE(session.assess({a.data(), b.data(), kClos, kRows}, kWindow, options, explained).ok);
+  EXPECT_EQ(explained.contour.run, quick.contour.run);
+  EXPECT_EQ(explained.contour.count, quick.contour.count);
+  EXPECT_EQ(explained.contour.offsets.size(), quick.contour.offsets.size());
+  EXPECT_TRUE(test::same_floats(explained.lumcolor.mean_difference, full.lumcolor.mean_difference));
+  EXPECT_EQ(explained.lumcolor.flagged, full.lumcolor.flagged);
+  const int decided = static_cast<int>(explained.contour.offsets.size()) - 1;
+  std::vector<std::pair<int, int>> expected;
+  if (explained.contour.count > 0) {
+    for (const FlaggedWindow& w : full.contour.windows)
+      if (w.offset == decided) expected.emplace_back(w.left, w.top);
+  }
+  std::vector<std::pair<int, int>> kept;
+  for (const FlaggedWindow& w : explained.contour.windows) {
+    EXPECT_EQ(w.offset, decided);
+    kept.emplace_back(w.left, w.top);
+  }
+  EXPECT_EQ(kept, expected);
+  EXPECT_EQ(static_cast<int>(kept.size()), explained.contour.count);
 }
 
 TEST_P(SessionPairs, TheOffsetHookIsToldOfEveryOffsetAsItIsVisited) {
