@@ -7,6 +7,7 @@
 
 #include "report/colour_regions.h"
 #include "report/user_frame.h"
+#include "report/verdict_summary.h"
 
 namespace quorva {
 namespace {
@@ -18,7 +19,7 @@ std::string place(const PixelRect& r) {
   return text;
 }
 
-std::string windows(long n) { return std::to_string(n) + (n == 1 ? " window" : " windows"); }
+std::string windows(long n) { return counted(n, "window", "windows"); }
 
 // The colour check's largest window mean, as the JSON report gives it: the worst window when the check
 // flagged any, else the nearest to being flagged.
@@ -115,12 +116,10 @@ std::string vertical_reason(const ParallaxFindings& m) {
 }  // namespace
 
 std::string verdict_reason(const Findings& findings, const ParallaxReport* parallax) {
-  if (findings.lumcolor.count > 0) return colour_reason(findings);
-  if (findings.contour.count > 0) return contour_reason(findings);
-  if (parallax != nullptr && parallax->findings != nullptr) {
-    if (!parallax->findings->excessive.empty()) return parallax_reason(*parallax);
-    if (!parallax->findings->vertical.empty()) return vertical_reason(*parallax->findings);
-  }
+  const std::string code = deciding_code(findings, parallax != nullptr ? parallax->findings : nullptr);
+  if (code == "contour") return contour_reason(findings);
+  if (code == "parallax") return parallax_reason(*parallax);
+  if (code == "vertical") return vertical_reason(*parallax->findings);
   return colour_reason(findings);
 }
 

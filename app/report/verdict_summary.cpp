@@ -8,13 +8,11 @@
 #include "report/finding_kinds.h"
 
 namespace quorva {
-namespace {
 
 std::string counted(long n, const std::string& one, const std::string& many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// The code of the finding that decided a "can NOT form", or empty.
 std::string deciding_code(const Findings& f, const ParallaxFindings* parallax) {
   if (f.lumcolor.count > 0) return "colour";
   if (f.contour.count > 0) return "contour";
@@ -22,6 +20,8 @@ std::string deciding_code(const Findings& f, const ParallaxFindings* parallax) {
   if (parallax != nullptr && !parallax->vertical.empty()) return "vertical";
   return "";
 }
+
+namespace {
 
 std::string decision(const std::string& code, const Findings& f, const ParallaxFindings* parallax,
                      const std::vector<MapFinding>& found) {

@@ -20,6 +20,13 @@ struct VerdictSummary {
   std::string qc;          // with --qc: "stereo QC faults: …; warnings: …", or "stereo QC: pass"
 };
 
+// "1 window", "3 windows": `n` with the word `one` or `many` after it.
+std::string counted(long n, const std::string& one, const std::string& many);
+
+// The code of the finding that decided a "can NOT form" ("colour", "contour", "parallax", "vertical"), or
+// empty when the pair can form. `parallax`: what the matching found, null without it.
+std::string deciding_code(const Findings& f, const ParallaxFindings* parallax);
+
 // `parallax`: what the matching found in the compensated mode, null without it; `found`: the findings
 // drawn (check_findings and any others); `qc`: the QC pass, null without it. The QC's findings are named
 // in `qc`, not in `also`.
