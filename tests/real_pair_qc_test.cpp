@@ -61,8 +61,8 @@ class RealPairQc : public testing::Test {
   }
   void SetUp() override { ASSERT_NE(clean_, nullptr); }
 
-  static StereoQc run_qc(const RgbImage& second) {
-    const double comfort = std::tan(3.1415926 / 180.0) * kDistance;
+  static StereoQc run_qc(const RgbImage& second, double distance = kDistance) {
+    const double comfort = std::tan(3.1415926 / 180.0) * distance;
     ParallaxSettings s;
     s.max_disparity = static_cast<int>(std::ceil(2 * comfort));
     s.min_disparity = -s.max_disparity;
@@ -75,7 +75,7 @@ class RealPairQc : public testing::Test {
         Binocular_ParallaxCompensate_Export(a.data(), b.data(), first_->width, first_->height, s, matching));
     StereoQc qc;
     const Status status =
-        assess_stereo_qc(a.data(), b.data(), first_->width, first_->height, matching, s, {kDistance}, {}, qc);
+        assess_stereo_qc(a.data(), b.data(), first_->width, first_->height, matching, s, {distance}, {}, qc);
     EXPECT_TRUE(status.ok) << status.message;
     return qc;
   }
@@ -107,6 +107,14 @@ TEST_F(RealPairQc, TheRectifiedPairHasItsKnownGeometryAndNoFault) {
   // Its parallax, known from the ground truth: 7 to 60 pixels before the screen, moved back by 58.
   EXPECT_NEAR(qc.parallax.p2_px, -60 + kConvergence, 4);
   EXPECT_NEAR(qc.parallax.p98_px, -7 + kConvergence, 4);
+}
+
+// From two picture widths the window is half as wide, so smaller differences count as marks: the bands
+// that each eye alone sees beside the nearer objects' edges (the fork before the indicator, the handlebar
+// before the shelves) must not be taken for dust on one eye.
+TEST_F(RealPairQc, SeenFromNearerTheRectifiedPairStillHasNoFault) {
+  const StereoQc qc = run_qc(*second_, kDistance / 2);
+  EXPECT_STRNE(qc.status(), "faults") << listed(qc);
 }
 
 TEST_F(RealPairQc, GeometryPutIntoTheSecondEyeIsMeasuredWithinItsAccuracy) {

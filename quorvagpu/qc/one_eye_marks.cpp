@@ -87,6 +87,26 @@ bool explained_by_a_shift(const std::vector<float>& first, const std::vector<flo
              0.5 * least_contrast;
 }
 
+// Whether the reliably matched pixels around a mark (a ring from two to six pixels beyond its rectangle)
+// step in parallax by at least the mark's width, and by more than the matching's noise of a few pixels:
+// beside such a step each eye sees a band of the farther surface that the nearer one hides from the other,
+// as wide as the step, so what one eye shows there is the other side of an occlusion, not a mark on one
+// eye. The matching does not flag every such band as occluded, nor match it right.
+bool beside_a_depth_step(const ParallaxFindings& m, const QcRegion& box) {
+  float low = 1e30f, high = -1e30f;
+  for (int y = std::max(0, box.y - 6); y < std::min(m.height, box.y + box.height + 6); ++y) {
+    for (int x = std::max(0, box.x - 6); x < std::min(m.width, box.x + box.width + 6); ++x) {
+      const bool inner =
+          x >= box.x - 2 && x < box.x + box.width + 2 && y >= box.y - 2 && y < box.y + box.height + 2;
+      const std::size_t i = static_cast<std::size_t>(y) * m.width + x;
+      if (inner || m.kinds[i] != ParallaxPixel::kReliable) continue;
+      low = std::min(low, m.disparity[i]);
+      high = std::max(high, m.disparity[i]);
+    }
+  }
+  return high - low >= static_cast<float>(std::max(4, box.width));
+}
+
 std::vector<float> luminance_of(const float* rgb, std::size_t pixels, const QcColour& colour) {
   std::vector<float> out(pixels);
   for (std::size_t i = 0; i < pixels; ++i) {
@@ -147,7 +167,8 @@ bool find_one_eye_marks(device::Backend& backend, const float* first, const floa
       second_luminance = luminance_of(m.compensated.data(), pixels, colour);
       raw_second_luminance = luminance_of(second, pixels, colour);
     }
-    if (explained_by_a_shift(first_luminance, raw_second_luminance, second_luminance, m, r, window,
+    if (beside_a_depth_step(m, r.box) ||
+        explained_by_a_shift(first_luminance, raw_second_luminance, second_luminance, m, r, window,
                              least_contrast)) {
       continue;
     }
