@@ -260,10 +260,12 @@ INSTANTIATE_TEST_SUITE_P(Windows, VerticalOffsetFormTest,
                                          OffsetCase{35, 29, 7, 10, 5, 2, 1, 0, 0},  // every candidate beyond
                                          OffsetCase{40, 30, 11, -60, 130, 2, 3, 4, 0}));  // more than a run
 
-// A second eye seen 3 rows lower everywhere: every full window is flagged, but not the windows the right edge
-// cuts to one column, which hold too few samples to decide alone.
-TEST(VerticalOffset, LeavesWindowsTheEdgeCutsToAFewColumnsUnflagged) {
-  const int window = 9, width = 2 * window + 1, height = 3 * window, across = 3, down = 3;
+// A second eye seen 3 rows lower everywhere: every full window is flagged, and a window the right edge cuts
+// only when it keeps at least half its width; narrower strips hold too few samples to decide alone.
+class VerticalOffsetAtTheEdge : public testing::TestWithParam<int> {};
+
+TEST_P(VerticalOffsetAtTheEdge, FlagsACutWindowOnlyWhenItKeepsHalfItsWidth) {
+  const int window = 9, cut = GetParam(), width = 2 * window + cut, height = 3 * window, across = 3, down = 3;
   const CensusPair census = census_pair(width, height, 0, 3, 11);
   std::vector<int> offsets_e(across * down, 99), offsets_f(offsets_e);
   std::vector<uint8_t> flags_e(across * down, 7), flags_f(flags_e);
@@ -287,11 +289,13 @@ TEST(VerticalOffset, LeavesWindowsTheEdgeCutsToAFewColumnsUnflagged) {
   run_both(catalogue::VerticalOffset, a, b, {1, across * down, across * down});
   for (int w = 0; w < across * down; ++w) {
     EXPECT_EQ(offsets_e[w], 3) << "window " << w;
-    EXPECT_EQ(flags_e[w], w % across == across - 1 ? 0 : 1) << "window " << w;
+    EXPECT_EQ(flags_e[w], w % across == across - 1 && 2 * cut < window ? 0 : 1) << "window " << w;
   }
   EXPECT_EQ(offsets_e, offsets_f);
   EXPECT_EQ(flags_e, flags_f);
 }
+
+INSTANTIATE_TEST_SUITE_P(ColumnsLeft, VerticalOffsetAtTheEdge, testing::Values(1, 3, 4, 5));
 
 // Every field of the findings, the floats bit for bit.
 void expect_same_findings(const ParallaxFindings& e, const ParallaxFindings& f, const char* what) {

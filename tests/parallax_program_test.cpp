@@ -6,6 +6,7 @@
 
 #include "support/bmp_writer.h"
 #include "support/program_run.h"
+#include "support/qc_scene.h"
 #include "support/stereo_scene.h"
 #include "support/temp_dir.h"
 
@@ -39,6 +40,13 @@ test::RgbImage with_stripes(test::RgbImage image) {
     for (int x = 124; x < 156 && y % 8 < 3; ++x) std::fill_n(image.at(x, y), 3, 0);
   }
   return image;
+}
+
+// A clean landscape pair of 360 × 240 pixels: the window grid leaves a strip of 3 columns at the right edge,
+// too narrow to judge alone.
+test::StereoScene clean_pair_with_a_narrow_strip() {
+  const test::QcPair pair = test::render_qc_pair(360, 240, test::ordinary_layers(360, 240));
+  return {pair.first, pair.second, {}};
 }
 
 class ParallaxProgramTest : public testing::Test {
@@ -93,6 +101,9 @@ TEST_P(CompensatedVerdict, JudgesWhatTheEyesFuse) {
 INSTANTIATE_TEST_SUITE_P(
     Pairs, CompensatedVerdict,
     testing::Values(VerdictCase{"comfortable_parallax", scene(), scene().second, true, ""},
+                    VerdictCase{"comfortable_with_a_narrow_strip_at_the_edge",
+                                clean_pair_with_a_narrow_strip(), clean_pair_with_a_narrow_strip().second,
+                                true, ""},
                     VerdictCase{"colour_cast", scene(), with_colour_cast(scene().second), false, ""},
                     VerdictCase{"stripes_in_one_eye", scene(), with_stripes(scene().second), false, ""},
                     VerdictCase{"beyond_the_comfortable_range", scene(-17), scene(-17).second, false,

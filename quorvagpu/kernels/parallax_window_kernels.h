@@ -9,9 +9,11 @@
 // distance. Writes the vertical offset of the best match to offsets[w], and 1 to flags[w] when that offset
 // is 2 pixels or more and its match is clearly better (by a quarter) than the best without vertical offset:
 // most of the window is seen higher or lower by the second eye. Flat windows match equally well everywhere
-// and are never flagged, nor is a window the image edge cuts to less than an eighth of a full one: a few
-// columns at the edge are too few samples to make the verdict alone. A sample whose partner lies beyond the
-// image counts half the signature's bits.
+// and are never flagged, nor is a window the image edge cuts to less than half its width or height: the
+// samples of a narrow strip at the edge are too few for a two-dimensional search not to find a better match
+// somewhere by chance (three columns of a clean pair were seen 4 pixels low), and the full window beside the
+// strip judges most of what it holds. A sample whose partner lies beyond the image counts half the
+// signature's bits.
 #pragma once
 
 #include <cstdint>
@@ -120,7 +122,7 @@ QUORVA_KERNEL_BODY void record_vertical_offset(const VerticalOffsetArgs& a, int 
   window_origin(w, a.windows_across, a.windows_down, a.window, &x0, &y0);
   const int columns = a.width - x0 < a.window ? a.width - x0 : a.window;
   const int rows = a.height - y0 < a.window ? a.height - y0 : a.window;
-  const bool enough = columns * rows * 8 >= a.window * a.window;
+  const bool enough = 2 * columns >= a.window && 2 * rows >= a.window;
   a.offsets[w] = s.best_dy;
   a.flags[w] = enough && (s.best_dy >= 2 || s.best_dy <= -2) && 4 * s.best < 3 * s.best_level ? 1 : 0;
 }
