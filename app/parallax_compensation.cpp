@@ -68,12 +68,22 @@ void print_parallax_findings(const ParallaxFindings& f, const ParallaxSettings& 
   }
   std::printf("Unreliable (interpolated) %.1f%%, occluded (taken from the first eye) %.1f%%\n",
               100 * f.interpolated_share, 100 * f.occluded_share);
+  const auto print_windows = [](const std::vector<ParallaxWindow>& windows) {
+    for (const ParallaxWindow& w : windows) std::printf(" (%d,%d %dx%d)", w.x, w.y, w.width, w.height);
+    std::printf("\n");
+  };
   for (const auto* windows : {&f.excessive, &f.vertical}) {
     if (windows->empty()) continue;
     std::printf("%s in %zu windows, so the pair can NOT be fused in this mode:",
                 windows == &f.excessive ? "excessive parallax" : "vertical misalignment", windows->size());
-    for (const ParallaxWindow& w : *windows) std::printf(" (%d,%d %dx%d)", w.x, w.y, w.width, w.height);
-    std::printf("\n");
+    print_windows(*windows);
+  }
+  if (!f.repetitive.empty()) {
+    std::printf(
+        "matching unreliable (a repetitive pattern) in %zu windows, judged neither for parallax nor for "
+        "vertical offset:",
+        f.repetitive.size());
+    print_windows(f.repetitive);
   }
 }
 

@@ -49,6 +49,14 @@ test::StereoScene clean_pair_with_a_narrow_strip() {
   return {pair.first, pair.second, {}};
 }
 
+// The same pair whose background is a chequer of 8-pixel squares: its periods match as well as the truth.
+test::StereoScene clean_pair_with_a_repetitive_background() {
+  std::vector<test::QcLayer> layers = test::ordinary_layers(360, 240);
+  layers[0].checkerboard = true;
+  const test::QcPair pair = test::render_qc_pair(360, 240, layers);
+  return {pair.first, pair.second, {}};
+}
+
 class ParallaxProgramTest : public testing::Test {
  protected:
   ProgramRun run(const test::RgbImage& first, const test::RgbImage& second,
@@ -104,6 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                     VerdictCase{"comfortable_with_a_narrow_strip_at_the_edge",
                                 clean_pair_with_a_narrow_strip(), clean_pair_with_a_narrow_strip().second,
                                 true, ""},
+                    VerdictCase{"repetitive_background", clean_pair_with_a_repetitive_background(),
+                                clean_pair_with_a_repetitive_background().second, true,
+                                "matching unreliable (a repetitive pattern) in "},
                     VerdictCase{"colour_cast", scene(), with_colour_cast(scene().second), false, ""},
                     VerdictCase{"stripes_in_one_eye", scene(), with_stripes(scene().second), false, ""},
                     VerdictCase{"beyond_the_comfortable_range", scene(-17), scene(-17).second, false,

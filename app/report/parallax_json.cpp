@@ -43,7 +43,8 @@ Json parallax_json(const ParallaxReport& p) {
           {"interpolated_share", static_cast<float>(f.interpolated_share)},
           {"occluded_share", static_cast<float>(f.occluded_share)},
           {"excessive", windows_json(f.excessive)},
-          {"vertical", windows_json(f.vertical)}};
+          {"vertical", windows_json(f.vertical)},
+          {"repetitive", windows_json(f.repetitive)}};
 }
 
 }  // namespace quorva

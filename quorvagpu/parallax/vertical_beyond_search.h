@@ -8,17 +8,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "device/backend.h"
+#include "qc/point_matching.h"
 
 namespace quorva {
 
 // Flags in `flags` and `offsets` (one per window of the grid of `window` squares from the top-left corner)
-// the windows the fitted geometry moves by two rows or more, with its offset, which a fit over the whole
-// picture gives more surely than a window's own search. False when device memory, a copy or a launch
-// failed.
-bool flag_vertical_beyond_search(device::Backend& backend, const float* image0, const float* image1,
-                                 int width, int height, int min_disparity, int max_disparity, int window,
-                                 int threads_per_block, std::vector<std::uint8_t>& flags,
-                                 std::vector<int>& offsets);
+// the windows the geometry fitted to `points` moves by two rows or more, with its offset, which a fit over
+// the whole picture gives more surely than a window's own search.
+void flag_vertical_beyond_search(const std::vector<qc::PointMatch>& points, int width, int height, int window,
+                                 std::vector<std::uint8_t>& flags, std::vector<int>& offsets);
 
 }  // namespace quorva

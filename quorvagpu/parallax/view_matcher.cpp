@@ -7,6 +7,7 @@
 #include "checks/kernel_catalogue.h"
 #include "parallax/device_buffers.h"
 #include "parallax/parallax_findings.h"
+#include "parallax/repetitive_windows.h"
 #include "parallax/vertical_beyond_search.h"
 
 namespace quorva {
@@ -169,11 +170,20 @@ bool match_views(device::Backend& backend, const float* image0, const float* ima
                         settings.window, across, down, dmin, D, tuning.max_vertical, tuning.vertical_stride});
   std::vector<uint8_t> vertical(windows);
   std::vector<int> vertical_offsets(windows);
+  std::vector<qc::PointMatch> points;
   if (!ok || !backend.memcpy_to_host(vertical.data(), b.vertical, windows) ||
       !backend.memcpy_to_host(vertical_offsets.data(), b.vertical_offsets, windows * sizeof(int)) ||
-      !flag_vertical_beyond_search(backend, image0, image1, width, height, dmin, settings.max_disparity,
-                                   settings.window, T, vertical, vertical_offsets) ||
-      !backend.memcpy_to_device(b.vertical, vertical.data(), windows) ||
+      !qc::match_points(backend, qc::luminance_plane(image0, width, height),
+                        qc::luminance_plane(image1, width, height), width, height, dmin,
+                        settings.max_disparity, qc::vertical_search(width, height), T, points)) {
+    return false;
+  }
+  // A window's own findings mean nothing where the matching cannot tell a pattern's periods apart; the
+  // geometry fitted over the whole picture still flags what it moves.
+  const std::vector<uint8_t> repetitive = repetitive_windows(points, width, height, settings.window);
+  for (std::size_t w = 0; w < windows; ++w) vertical[w] = repetitive[w] ? 0 : vertical[w];
+  flag_vertical_beyond_search(points, width, height, settings.window, vertical, vertical_offsets);
+  if (!backend.memcpy_to_device(b.vertical, vertical.data(), windows) ||
       !backend.memcpy_to_device(b.vertical_offsets, vertical_offsets.data(), windows * sizeof(int))) {
     return false;
   }
@@ -195,8 +205,11 @@ bool match_views(device::Backend& backend, const float* image0, const float* ima
       !backend.memcpy_to_host(excessive.data(), b.excessive, windows)) {
     return false;
   }
+  for (std::size_t w = 0; w < windows; ++w) excessive[w] = repetitive[w] ? 0 : excessive[w];
   summarise_parallax(findings);
   findings.excessive = flagged_windows(excessive, vertical_offsets, settings.window, width, height);
+  findings.repetitive =
+      flagged_windows(repetitive, std::vector<int>(windows, 0), settings.window, width, height);
   findings.vertical = flagged_windows(vertical, vertical_offsets, settings.window, width, height);
   return true;
 }

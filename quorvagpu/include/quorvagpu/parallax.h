@@ -46,6 +46,9 @@ struct ParallaxFindings {
   double occluded_share = 0;
   std::vector<ParallaxWindow> excessive;  // windows whose parallax lies beyond the comfortable range
   std::vector<ParallaxWindow> vertical;   // windows the second eye shows higher or lower
+  // Windows of a repetitive pattern, whose periods the matching cannot tell apart: judged neither for
+  // excessive parallax nor by their own vertical search.
+  std::vector<ParallaxWindow> repetitive;
 };
 
 // Matches image1 (the second eye) to image0 (the first) and builds the compensated second eye. False when
