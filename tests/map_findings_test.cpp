@@ -114,6 +114,26 @@ TEST(MapFindings, ParallaxWindowsAreGroupedByTheirOffsetAndSayHowFar) {
   EXPECT_EQ(summary.also, "also: vertical misalignment (2)");
 }
 
+TEST(MapFindings, ARepetitivePatternIsShownQuietlyAndDecidesNothing) {
+  const Findings f = empty_findings();
+  ParallaxFindings p;
+  p.width = 40;
+  p.height = 30;
+  p.repetitive = {{0, 0, 10, 10, 0}, {10, 0, 10, 10, 0}, {30, 20, 10, 10, 0}};
+  ParallaxReport report;
+  report.findings = &p;
+  const std::vector<MapFinding> found = check_findings(f, &report);
+  ASSERT_EQ(found.size(), 2u);
+  for (const MapFinding& m : found) {
+    EXPECT_EQ(m.code, "repetitive");
+    EXPECT_TRUE(m.near_miss);
+  }
+  EXPECT_EQ(found[0].rects.size(), 2u) << "the windows that touch are one area";
+  const VerdictSummary summary = summarise_verdict(f, &p, found);
+  EXPECT_TRUE(summary.can_form);
+  EXPECT_EQ(summary.also, "also: repetitive pattern: parallax not judged (2)");
+}
+
 TEST(VerdictSummary, TheColourCheckDecidesFirstThenTheContourCheck) {
   struct Case {
     bool colour;

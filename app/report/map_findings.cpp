@@ -127,6 +127,13 @@ void add_parallax(const ParallaxReport& p, std::vector<MapFinding>& found) {
       found.push_back({"vertical", label, static_cast<double>(std::abs(offset)), false, std::move(group)});
     }
   }
+  // Drawn quieter, as a near miss is: they decide nothing, but say where the matching could not judge.
+  std::vector<PixelRect> repetitive;
+  for (const ParallaxWindow& w : f.repetitive) repetitive.push_back(rect(w));
+  for (std::vector<PixelRect>& group : touching_groups(repetitive)) {
+    const auto windows = static_cast<double>(group.size());
+    found.push_back({"repetitive", "repetitive pattern", windows, true, std::move(group)});
+  }
 }
 
 // The tag of a QC finding: what it is in a few words, with its measure where one number says it.

@@ -24,7 +24,8 @@ struct MapFinding {
 // The findings of both checks, as gathered, and of the matching in the compensated mode (`parallax`, null
 // without it): the colour check's flagged regions and its near misses, the contour check's flagged windows
 // grouped where they overlap or touch, and the windows of excessive parallax and of vertical misalignment,
-// grouped likewise. Findings first, near misses last.
+// grouped likewise, with those of a repetitive pattern as near misses. Findings first, the colour check's
+// near misses last.
 std::vector<MapFinding> check_findings(const Findings& findings, const ParallaxReport* parallax);
 
 // Adds to `found` the QC pass's findings that lie somewhere in the picture of `width` × `height` pixels,
