@@ -131,6 +131,9 @@ TEST(MapFindings, ARepetitivePatternIsShownQuietlyAndDecidesNothing) {
   EXPECT_EQ(found[0].rects.size(), 2u) << "the windows that touch are one area";
   const VerdictSummary summary = summarise_verdict(f, &p, found);
   EXPECT_TRUE(summary.can_form);
+  EXPECT_EQ(summary.decided_by,
+            "both checks pass, and the parallax stays within the comfortable range where the matching could "
+            "judge it");
   EXPECT_EQ(summary.also, "also: repetitive pattern: parallax not judged (2)");
 }
 

@@ -53,8 +53,12 @@ std::string decision(const std::string& code, const Findings& f, const ParallaxF
     return "decided by the matching: vertical misalignment in " +
            counted(static_cast<long>(parallax->vertical.size()), "window", "windows");
   }
-  return parallax != nullptr ? "both checks pass, and the parallax stays within the comfortable range"
-                             : "both checks pass";
+  if (parallax == nullptr) return "both checks pass";
+  return parallax->repetitive.empty()
+             ? "both checks pass, and the parallax stays within the comfortable range"
+             : "both checks pass, and the parallax stays within the comfortable range where the matching "
+               "could "
+               "judge it";
 }
 
 // Adds one of `code` to `kinds`: each kind once, in the order first found, with how many.
