@@ -161,14 +161,13 @@ bool find_one_eye_marks(device::Backend& backend, const float* first, const floa
   std::vector<float> second_luminance;
   std::vector<float> raw_second_luminance;
   for (const MaskRegion& r : connected_regions(mask, width, height)) {
-    if (!mark_shaped(r.box, window)) continue;
+    if (!mark_shaped(r.box, window) || beside_a_depth_step(m, r.box)) continue;
     if (first_luminance.empty()) {
       first_luminance = luminance_of(first, pixels, QcColour{});
       second_luminance = luminance_of(m.compensated.data(), pixels, colour);
       raw_second_luminance = luminance_of(second, pixels, colour);
     }
-    if (beside_a_depth_step(m, r.box) ||
-        explained_by_a_shift(first_luminance, raw_second_luminance, second_luminance, m, r, window,
+    if (explained_by_a_shift(first_luminance, raw_second_luminance, second_luminance, m, r, window,
                              least_contrast)) {
       continue;
     }
