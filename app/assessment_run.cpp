@@ -126,7 +126,7 @@ int run_assessment(int argc, const char* const* argv) {
   std::unique_ptr<FindingsReport> report;
   if (parsed && parameters.wants_findings()) {
     report = std::make_unique<FindingsReport>();
-    if (!report->open(parameters, error)) return fail(error);
+    if (!report->open(parameters.json_path, parameters.map_path, error)) return fail(error);
   }
   OutputFile disparity;
   if (parsed && !parameters.parallax.disparity_out.empty() &&
@@ -186,7 +186,17 @@ int run_assessment(int argc, const char* const* argv) {
   session.reset();
   if (!report) return kExitVerdict;
   report->keep(std::move(findings), std::move(a.rgb), std::move(b.rgb));
-  if (!report->write(parameters, width, height, steps.parallax(), steps.qc(), error)) return fail(error);
+  const RunContext run{parameters.bmp1,
+                       parameters.bmp2,
+                       width,
+                       height,
+                       parameters.Display_Resolution,
+                       parameters.Ratio,
+                       stereo_layout_name(parameters.layout),
+                       parameters.swap_eyes,
+                       steps.parallax(),
+                       steps.qc()};
+  if (!report->write(run, error)) return fail(error);
   return kExitVerdict;
 }
 

@@ -1,14 +1,9 @@
 // One assessment of a pair of images, from the command line to the verdict.
 #pragma once
 
-namespace quorva {
+#include "exit_status.h"
 
-enum ExitStatus : int {
-  kExitVerdict = 0,      // either verdict was given
-  kExitInformation = 0,  // --help or --version was answered
-  kExitFailure = 1,      // an image, the device, memory or a copy failed
-  kExitUsage = 2,        // the command line or the viewing conditions allow no judgement
-};
+namespace quorva {
 
 int run_assessment(int argc, const char* const* argv);
 

@@ -1,8 +1,8 @@
 // The options the checks run with, from the command line: every run judges with the same thresholds.
 #pragma once
 
+#include "judgement_conditions.h"
 #include "quorvagpu/findings.h"
-#include "run_parameters.h"
 
 namespace quorva {
 
@@ -15,7 +15,7 @@ enum class Keeping {
 
 // The display's luminance, the sampling rate and the transform mode of `parameters`, with the method's
 // fixed thresholds, keeping what `keeping` says.
-inline CheckOptions check_options(const RunParameters& parameters, Keeping keeping) {
+inline CheckOptions check_options(const JudgementConditions& parameters, Keeping keeping) {
   CheckOptions options;
   options.Highest_Lum = parameters.Highest_Lum;
   options.Sampe_rate = parameters.Sampe_rate;

@@ -1,6 +1,6 @@
 #include "compensating_steps.h"
 
-#include "assessment_run.h"
+#include "exit_status.h"
 #include "quorvagpu/visual_angle.h"
 #include "stop_request.h"
 

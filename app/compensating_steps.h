@@ -6,19 +6,19 @@
 
 #include <optional>
 
+#include "judgement_conditions.h"
 #include "pair_judge.h"
 #include "parallax_compensation.h"
 #include "quorvagpu/parallax.h"
 #include "quorvagpu/stereo_qc.h"
 #include "report/parallax_report.h"
-#include "run_parameters.h"
 
 namespace quorva {
 
 class CompensatingSteps : public JudgeSteps {
  public:
   // `width` × `height`: the user's images, before any turn to portrait. `limits` must outlive the steps.
-  CompensatingSteps(const RunParameters& parameters, const QcLimits& limits, int width, int height)
+  CompensatingSteps(const JudgementConditions& parameters, const QcLimits& limits, int width, int height)
       : parameters_(parameters), limits_(limits), width_(width), height_(height) {}
 
   // Matches the views when the run compensates them (the second eye is replaced by its compensated form),
@@ -39,7 +39,7 @@ class CompensatingSteps : public JudgeSteps {
   virtual void qc_assessed(const StereoQc& /*qc*/) {}
 
  private:
-  const RunParameters& parameters_;
+  const JudgementConditions& parameters_;
   const QcLimits& limits_;
   int width_;
   int height_;

@@ -94,7 +94,7 @@ double workspace_bytes(std::int64_t clos, std::int64_t rows, int windowsize) {
 
 // The compensated mode: the matcher, two copies of the eyes as given, one more while one is reflected, and
 // the compensated eye.
-double compensation_bytes(std::int64_t width, std::int64_t height, const RunParameters& conditions,
+double compensation_bytes(std::int64_t width, std::int64_t height, const JudgementConditions& conditions,
                           const ViewingGeometry& g) {
   const double pixels = static_cast<double>(width) * static_cast<double>(height);
   const ParallaxSettings settings = parallax_settings(conditions, g.windowsize, static_cast<int>(width));
@@ -106,8 +106,8 @@ double compensation_bytes(std::int64_t width, std::int64_t height, const RunPara
 
 }  // namespace
 
-std::uint64_t pair_memory_bytes(std::int64_t width, std::int64_t height, const RunParameters& conditions,
-                                std::uint64_t reading_bytes) {
+std::uint64_t pair_memory_bytes(std::int64_t width, std::int64_t height,
+                                const JudgementConditions& conditions, std::uint64_t reading_bytes) {
   constexpr std::uint64_t kBeyondAnyMachine = std::numeric_limits<std::uint64_t>::max();
   if (width <= 0 || height <= 0) return 0;
   if (!oversize_reason(width, height).empty()) return kBeyondAnyMachine;
@@ -125,8 +125,7 @@ std::uint64_t pair_memory_bytes(std::int64_t width, std::int64_t height, const R
   // (a batch's line does not: counted all the same, a few megabytes).
   judging += (sizeof(float) + 1) * pixels;
   // The map: two views across, twice as high with the parallax view, in floats and then in bytes.
-  const double map =
-      conditions.map_path.empty() ? 0 : 2 * (compensate ? 2 : 1) * (kFloatPixelBytes + 3) * pixels;
+  const double map = !conditions.map_drawn ? 0 : 2 * (compensate ? 2 : 1) * (kFloatPixelBytes + 3) * pixels;
   const double peak = eyes + std::max({static_cast<double>(reading_bytes), judging, map});
   return peak >= static_cast<double>(kBeyondAnyMachine) ? kBeyondAnyMachine
                                                         : static_cast<std::uint64_t>(peak);
@@ -142,7 +141,7 @@ std::string byte_text(std::uint64_t bytes) {
   return text;
 }
 
-std::string memory_shortfall(std::int64_t width, std::int64_t height, const RunParameters& conditions,
+std::string memory_shortfall(std::int64_t width, std::int64_t height, const JudgementConditions& conditions,
                              std::uint64_t reading_bytes, std::uint64_t held_bytes) {
   const auto available = available_memory();
   if (!available) return "";

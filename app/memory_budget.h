@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "run_parameters.h"
+#include "judgement_conditions.h"
 
 namespace quorva {
 
@@ -22,15 +22,15 @@ std::optional<std::uint64_t> available_memory();
 // eyes) and the map drawn after it. The single run, every pair of a batch and Python ask this one function.
 // It never wraps: sizes beyond what any reader takes, and windows no workspace can hold, count as more than
 // any machine has; it grows with the width, the height and the reading.
-std::uint64_t pair_memory_bytes(std::int64_t width, std::int64_t height, const RunParameters& conditions,
-                                std::uint64_t reading_bytes = 0);
+std::uint64_t pair_memory_bytes(std::int64_t width, std::int64_t height,
+                                const JudgementConditions& conditions, std::uint64_t reading_bytes = 0);
 
 // "20.1 GB", "312 MB": one decimal from a gigabyte on, whole megabytes below.
 std::string byte_text(std::uint64_t bytes);
 
 // Empty when the memory pair_memory_bytes counts, less `held_bytes` of it that the process holds already
 // (eyes read), is there (or cannot be known); otherwise the reason to refuse the pair.
-std::string memory_shortfall(std::int64_t width, std::int64_t height, const RunParameters& conditions,
+std::string memory_shortfall(std::int64_t width, std::int64_t height, const JudgementConditions& conditions,
                              std::uint64_t reading_bytes = 0, std::uint64_t held_bytes = 0);
 
 }  // namespace quorva

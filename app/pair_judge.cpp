@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <new>
 
-#include "assessment_run.h"
 #include "check_options.h"
+#include "exit_status.h"
 #include "image_input.h"
 #include "memory_budget.h"
 
 namespace quorva {
 
-PairFault admit_pair(std::int64_t width, std::int64_t height, const RunParameters& conditions,
+PairFault admit_pair(std::int64_t width, std::int64_t height, const JudgementConditions& conditions,
                      std::uint64_t reading_bytes, std::uint64_t held_bytes) {
   const ViewingGeometry geometry = compute_viewing_geometry(conditions.Display_Resolution, conditions.Ratio);
   if (geometry.windowsize < kMinimumWindowsize) {
@@ -33,7 +33,7 @@ PairFault admit_pair(std::int64_t width, std::int64_t height, const RunParameter
 }
 
 PairFault judge_pair(Session& session, ColourImage& first, ColourImage& second,
-                     const RunParameters& conditions, Keeping keeping, JudgeSteps& steps,
+                     const JudgementConditions& conditions, Keeping keeping, JudgeSteps& steps,
                      Findings& findings) try {
   // The readers refuse eyes of different sizes; the checks would read past the smaller one.
   if (first.width != second.width || first.height != second.height) {

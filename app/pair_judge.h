@@ -8,8 +8,8 @@
 
 #include "check_options.h"
 #include "colour_image.h"
+#include "judgement_conditions.h"
 #include "quorvagpu/findings.h"
-#include "run_parameters.h"
 #include "viewing_geometry.h"
 
 namespace quorva {
@@ -40,7 +40,7 @@ class JudgeSteps {
 // judgement takes, with `reading_bytes` more while files are decoded and less the `held_bytes` of it held
 // already, must be there (kExitFailure). Asked from the files' headers before any pixel is decoded, and by
 // judge_pair.
-PairFault admit_pair(std::int64_t width, std::int64_t height, const RunParameters& conditions,
+PairFault admit_pair(std::int64_t width, std::int64_t height, const JudgementConditions& conditions,
                      std::uint64_t reading_bytes = 0, std::uint64_t held_bytes = 0);
 
 // Judges the eyes `first` and `second` (of the same size) under `conditions`; values outside 0–255 and
@@ -48,6 +48,7 @@ PairFault admit_pair(std::int64_t width, std::int64_t height, const RunParameter
 // a landscape pair is reflected in place. The checks keep what `keeping` says (check_options.h).
 // `findings` is complete when the fault is none.
 PairFault judge_pair(Session& session, ColourImage& first, ColourImage& second,
-                     const RunParameters& conditions, Keeping keeping, JudgeSteps& steps, Findings& findings);
+                     const JudgementConditions& conditions, Keeping keeping, JudgeSteps& steps,
+                     Findings& findings);
 
 }  // namespace quorva

@@ -11,7 +11,7 @@
 
 namespace quorva {
 
-ParallaxSettings parallax_settings(const RunParameters& parameters, int windowsize, int width) {
+ParallaxSettings parallax_settings(const JudgementConditions& parameters, int windowsize, int width) {
   const double comfort =
       parallax_pixels(parameters.parallax.comfort_degrees,
                       viewing_distance_pixels(parameters.Display_Resolution, parameters.Ratio));
@@ -52,7 +52,8 @@ bool compensate_second_eye(const ColourImage& a, ColourImage& b, bool portrait_f
   return true;
 }
 
-void print_parallax_findings(const ParallaxFindings& f, const ParallaxSettings& s, const RunParameters& p) {
+void print_parallax_findings(const ParallaxFindings& f, const ParallaxSettings& s,
+                             const JudgementConditions& p) {
   std::printf(
       "Parallax=compensate: comfortable within +-%f degrees (+-%.1f pixels), searched %d..%d pixels\n",
       static_cast<double>(p.parallax.comfort_degrees), static_cast<double>(s.comfort), s.min_disparity,

@@ -5,16 +5,16 @@
 #include <string>
 
 #include "colour_image.h"
+#include "judgement_conditions.h"
 #include "quorvagpu/findings.h"
 #include "quorvagpu/parallax.h"
-#include "run_parameters.h"
 
 namespace quorva {
 
 // The matching's settings from the viewing conditions: the comfortable range in pixels
 // (tan(comfort) · Display_Resolution · Ratio), a search twice as wide (within the image width), and the
 // analysis window for the findings.
-ParallaxSettings parallax_settings(const RunParameters& parameters, int windowsize, int width);
+ParallaxSettings parallax_settings(const JudgementConditions& parameters, int windowsize, int width);
 
 // The two eyes as the user gave them (not turned to portrait), kept for the QC pass.
 struct UserFrameEyes {
@@ -43,6 +43,6 @@ inline bool pair_can_form(const Findings& findings, const ParallaxFindings* para
 
 // The lines of the text report that give the mode, the range found and the findings.
 void print_parallax_findings(const ParallaxFindings& findings, const ParallaxSettings& settings,
-                             const RunParameters& parameters);
+                             const JudgementConditions& parameters);
 
 }  // namespace quorva

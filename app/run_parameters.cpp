@@ -1,65 +1,12 @@
 #include "run_parameters.h"
 
-#include <cfloat>
-#include <climits>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include "batch/batch_options.h"
-#include "viewing_geometry.h"
 
 namespace quorva {
 namespace {
-
-// atoi's reading (longest numeric prefix, 0 without one), held to the int range instead of overflowing.
-// `doubt` says why the text was not read as it stands, and stays empty when it was.
-int to_int(const char* text, std::string& doubt) {
-  char* end = nullptr;
-  const long long value = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0') doubt = "is not a whole number";
-  if (value > INT_MAX || value < INT_MIN) {
-    doubt = "lies beyond the int range";
-    return value > INT_MAX ? INT_MAX : INT_MIN;
-  }
-  return static_cast<int>(value);
-}
-
-// atof's reading, rounded to float as the values are stored; false when the value is not a finite float
-// (it is checked as a double, since converting one beyond the float range is undefined).
-bool to_float(const char* text, float& value, std::string& doubt) {
-  char* end = nullptr;
-  const double wide = std::strtod(text, &end);
-  if (end == text || *end != '\0') doubt = "is not a number";
-  if (!(std::fabs(wide) <= FLT_MAX)) return false;
-  value = static_cast<float>(wide);
-  return true;
-}
-
-bool refuse(std::string* error, const char* option, const char* value, const std::string& reason) {
-  if (error) *error = std::string(option) + " " + value + ": " + reason;
-  return false;
-}
-
-bool refuse(std::string* error, const std::string& reason) {
-  if (error) *error = reason;
-  return false;
-}
-
-// A value that was not wholly a number is still read as atoi and atof read it; the user hears how.
-void note_reading(std::vector<std::string>* warnings, const char* option, const char* value,
-                  const std::string& doubt, const std::string& read_as) {
-  if (doubt.empty() || warnings == nullptr) return;
-  warnings->push_back(std::string(option) + " " + value + " " + doubt + "; it is read as " + read_as);
-}
-
-std::string float_text(float value) {
-  std::ostringstream text;
-  text << value;
-  return text.str();
-}
 
 // --json and --map: a file name, used as given ("-" for standard output where that is offered).
 bool read_output_path(const char* option, const char* value, bool stdout_offered, std::string& path,
@@ -112,59 +59,6 @@ bool refuse_stray_word(const char* word, const RunParameters& parameters, std::s
 }
 
 }  // namespace
-
-bool set_viewing_condition(char option, const char* value, RunParameters& parameters, std::string* error,
-                           std::vector<std::string>* warnings) {
-  const char name[] = {'-', option, '\0'};
-  std::string doubt;
-  switch (option) {
-    case 's':
-      parameters.Sampe_rate = to_int(value, doubt);
-      if (parameters.Sampe_rate < 1)
-        return refuse(error, name, value, "the sampling rate must be at least 1");
-      note_reading(warnings, name, value, doubt, std::to_string(parameters.Sampe_rate));
-      return true;
-    case 'l':
-      if (!to_float(value, parameters.Highest_Lum, doubt) || parameters.Highest_Lum < 0) {
-        return refuse(error, name, value, "the highest luminance must be a finite number, 0 or more");
-      }
-      note_reading(warnings, name, value, doubt, float_text(parameters.Highest_Lum));
-      return true;
-    case 'd':
-      parameters.Display_Resolution = to_int(value, doubt);
-      if (parameters.Display_Resolution < 0) {
-        return refuse(error, name, value, "the display resolution must be 0 or more");
-      }
-      note_reading(warnings, name, value, doubt, std::to_string(parameters.Display_Resolution));
-      return true;
-    case 'r':
-      if (!to_float(value, parameters.Ratio, doubt) || parameters.Ratio < 0) {
-        return refuse(error, name, value, "the ratio must be a finite number, 0 or more");
-      }
-      note_reading(warnings, name, value, doubt, float_text(parameters.Ratio));
-      return true;
-  }
-  return refuse(error, name, value, "there is no such viewing condition");
-}
-
-bool is_judgement_option(const std::string& option) {
-  return (option.size() == 2 && option[0] == '-' && std::strchr("sldr", option[1]) != nullptr) ||
-         option == "--mode" || option == "--parallax" || option == "--comfort" || option == "--qc-limits";
-}
-
-bool set_judgement_option(const std::string& option, const char* value, RunParameters& parameters,
-                          std::string* error, std::vector<std::string>* warnings) {
-  if (!is_judgement_option(option)) return refuse(error, "unknown option " + option);
-  if (option.size() == 2) {
-    return set_viewing_condition(option[1], value, parameters, error, warnings);
-  }
-  if (option == "--mode") {
-    return parse_transform_mode(value, parameters.mode) ||
-           refuse(error, option.c_str(), value, "the mode must be fast or exact");
-  }
-  const char* const words[] = {option.c_str(), value};
-  return read_parallax_option(2, words, 0, parameters.parallax, error) == OptionRead::kRead;
-}
 
 bool parse_command_line(int argc, const char* const* argv, RunParameters& parameters, std::string* error,
                         std::vector<std::string>* warnings) {
@@ -230,17 +124,8 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
     if (!set_viewing_condition(option[1], value, parameters, error, warnings)) return false;
     i += 2;
   }
-  if (!settle_parallax_options(parameters.parallax, error)) return false;
-  if (!window_fits_in_int(parameters.Display_Resolution, parameters.Ratio)) {
-    if (error) {
-      std::ostringstream text;
-      text << "-d " << parameters.Display_Resolution << " -r " << parameters.Ratio
-           << ": the analysis window of these viewing conditions is beyond any image";
-      *error = text.str();
-    }
-    return false;
-  }
-  return true;
+  parameters.map_drawn = !parameters.map_path.empty();
+  return settle_judgement_conditions(parameters, error);
 }
 
 std::string long_run_note(int Sampe_rate) {
@@ -249,10 +134,6 @@ std::string long_run_note(int Sampe_rate) {
   return "-s " + std::to_string(Sampe_rate) + " tries " + std::to_string(offsets) +
          " sampling offsets; a pair that passes the first ones takes that many contour checks, which can "
          "take a long time";
-}
-
-void print_warnings(const std::vector<std::string>& warnings) {
-  for (const std::string& warning : warnings) std::fprintf(stderr, "QUORVA: warning: %s\n", warning.c_str());
 }
 
 void print_usage() {

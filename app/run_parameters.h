@@ -4,19 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "parallax_options.h"
-#include "quorvagpu/transform_mode.h"
+#include "judgement_conditions.h"
 #include "stereo_layout.h"
 
 namespace quorva {
 
-struct RunParameters {
+// The command line of a single run: the conditions of the judgement, and where the pair comes from and its
+// findings go.
+struct RunParameters : JudgementConditions {
   std::string bmp1;
   std::string bmp2;
-  int Sampe_rate = 2;
-  float Highest_Lum = 160.0f;
-  int Display_Resolution = 1280;
-  float Ratio = 1.0f;
   std::string json_path;  // --json: the report's file, "-" for standard output; empty: no report
   std::string map_path;   // --map: the picture's PNG file; empty: no picture
   bool help = false;      // --help
@@ -26,8 +23,6 @@ struct RunParameters {
   // `--layout`: one file holding both eyes, named by bmp1; `--swap`: the right eye comes first.
   StereoLayout layout = StereoLayout::kTwoFiles;
   bool swap_eyes = false;
-  ParallaxOptions parallax;
-  TransformMode mode = TransformMode::exact;  // --mode fast|exact
 };
 
 // Reads `QUORVA bmp1 bmp2 [-s Sampe_rate] [-l Highest_Lum] [-d Display_Resolution] [-r Ratio]
@@ -48,24 +43,6 @@ constexpr long long kManySamplingOffsets = 100;
 
 // A note saying that the sampling rate (as limited to the window) promises a long run; empty otherwise.
 std::string long_run_note(int Sampe_rate);
-
-// Sets one viewing condition from its option letter (s, l, d or r) and its text, read as the command line
-// reads it. False when the value is out of range or not finite; `error` then names the option and value.
-// A value that is not wholly a number puts a sentence saying how it was read into `warnings`.
-bool set_viewing_condition(char option, const char* value, RunParameters& parameters,
-                           std::string* error = nullptr, std::vector<std::string>* warnings = nullptr);
-
-// Whether `option` names an option of the judgement that takes a value: a viewing condition (-s, -l, -d,
-// -r), --mode, --parallax, --comfort or --qc-limits.
-bool is_judgement_option(const std::string& option);
-
-// Sets one option of the judgement from its name and value, as the command line reads it. False, with
-// `error` naming the option and value, when the value is refused.
-bool set_judgement_option(const std::string& option, const char* value, RunParameters& parameters,
-                          std::string* error = nullptr, std::vector<std::string>* warnings = nullptr);
-
-// Prints each sentence of `warnings` on standard error, as a warning of the program.
-void print_warnings(const std::vector<std::string>& warnings);
 
 // Prints the usage text on standard output.
 void print_usage();

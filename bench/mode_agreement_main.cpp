@@ -20,10 +20,10 @@
 #include "checks/contour_check.h"
 #include "checks/lumcolor_check.h"
 #include "device/host_backend.h"
+#include "judgement_conditions.h"
 #include "kernels/lumcolor_kernel.h"
 #include "offset_snapshots.h"
 #include "quorvagpu/method_constants.h"
-#include "run_parameters.h"
 #include "viewing_geometry.h"
 #include "window_diagnosis.h"
 
@@ -79,7 +79,7 @@ ModeResult judge(const CorpusPair& pair, const ViewingGeometry& geometry, Transf
   r.lumcolor = lumcolor_check(backend, ws, pair.image0.data(), pair.image1.data(), kLumColorThreshold, 512,
                               r.colour_sums.data());
   backend.watch(ws);
-  const RunParameters defaults;
+  const JudgementConditions defaults;
   r.contour =
       contour_check(backend, ws, pair.Highest_Lum, kThresholdHigh, kThresholdLow, defaults.Sampe_rate, 512);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

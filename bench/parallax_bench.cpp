@@ -14,9 +14,9 @@
 #include "checks/contour_check.h"
 #include "checks/lumcolor_check.h"
 #include "device/host_backend.h"
+#include "judgement_conditions.h"
 #include "parallax/view_matcher.h"
 #include "quorvagpu/method_constants.h"
-#include "run_parameters.h"
 #include "stage_timing_backend.h"
 #include "support/stereo_scene.h"
 #include "viewing_geometry.h"
@@ -164,7 +164,7 @@ void BM_MatchBesideChecks(benchmark::State& state, device::HostForms matcher_for
       {{0, 0, 0, 0, 6, 0, 1, true}, {300, 200, 600, 500, -8, 0, 2}, {1000, 400, 500, 400, -15, 0, 3}});
   const std::vector<float> first = test::to_floats(scene.first);
   const std::vector<float> second = test::to_floats(scene.second);
-  const RunParameters defaults;
+  const JudgementConditions defaults;
   const ViewingGeometry geometry = compute_viewing_geometry(defaults.Display_Resolution, defaults.Ratio);
   ParallaxSettings settings;
   settings.comfort = 22.3f;

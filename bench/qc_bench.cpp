@@ -7,10 +7,11 @@
 #include <ctime>
 #include <vector>
 
+#include "judgement_conditions.h"
 #include "quorvagpu/findings.h"
 #include "quorvagpu/parallax.h"
 #include "quorvagpu/stereo_qc.h"
-#include "run_parameters.h"
+#include "quorvagpu/visual_angle.h"
 #include "support/qc_scene.h"
 #include "support/stereo_scene.h"
 #include "viewing_geometry.h"
@@ -40,11 +41,11 @@ void BM_QcBesideCompensate(benchmark::State& state) {
   const test::QcPair pair = test::render_qc_pair(width, height, test::ordinary_layers(width, height));
   const std::vector<float> first = test::to_floats(pair.first);
   const std::vector<float> second = test::to_floats(pair.second);
-  const RunParameters defaults;
+  const JudgementConditions defaults;
   const ViewingGeometry g = compute_viewing_geometry(defaults.Display_Resolution, defaults.Ratio);
-  const double distance = defaults.Display_Resolution * static_cast<double>(defaults.Ratio);
+  const double distance = viewing_distance_pixels(defaults.Display_Resolution, defaults.Ratio);
   ParallaxSettings settings;
-  settings.comfort = static_cast<float>(std::tan(3.1415926 / 180.0) * distance);
+  settings.comfort = static_cast<float>(parallax_pixels(defaults.parallax.comfort_degrees, distance));
   settings.max_disparity = static_cast<int>(std::ceil(2 * settings.comfort));
   settings.min_disparity = -settings.max_disparity;
   settings.window = g.windowsize;

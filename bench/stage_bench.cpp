@@ -13,9 +13,9 @@
 #include "checks/contour_check.h"
 #include "checks/lumcolor_check.h"
 #include "device/host_backend.h"
+#include "judgement_conditions.h"
 #include "kernels/kernel_list.h"
 #include "quorvagpu/method_constants.h"
-#include "run_parameters.h"
 #include "stage_figures.h"
 #include "stage_timing_backend.h"
 #include "support/bmp_writer.h"
@@ -40,7 +40,7 @@ std::vector<float> scene(int clos, int rows) {
 }
 
 void BM_Stages(benchmark::State& state, int clos, int rows, int Display_Resolution, TransformMode mode) {
-  const RunParameters defaults;
+  const JudgementConditions defaults;
   const ViewingGeometry geometry = compute_viewing_geometry(Display_Resolution, defaults.Ratio);
   const std::vector<float> image = scene(clos, rows);
   device::HostBackend host;

@@ -12,16 +12,17 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bmp_image.h"
 #include "colour_image.h"
 #include "compensating_steps.h"
+#include "judgement_conditions.h"
 #include "memory_budget.h"
 #include "pair_judge.h"
 #include "qc_limits_file.h"
 #include "report/findings_json.h"
-#include "run_parameters.h"
 #include "stereo_input.h"
 
 namespace nb = nanobind;
@@ -46,44 +47,35 @@ int whole_condition(const char* name, double value) {
   throw std::invalid_argument(text);
 }
 
-// The viewing conditions are checked by the program's own command-line reader, so that a value it refuses
-// is refused here with the same words.
-RunParameters conditions_of(double sampling_rate, const std::string& sampling_rate_name, double highest_lum,
-                            double display_resolution, double ratio, const std::string& mode,
-                            const std::string& parallax, double comfort, bool qc,
-                            const std::string& qc_limits) {
+// The conditions are read by the program's own readers of its options, so that a value it refuses is
+// refused here with the same words.
+JudgementConditions conditions_of(double sampling_rate, const std::string& sampling_rate_name,
+                                  double highest_lum, double display_resolution, double ratio,
+                                  const std::string& mode, const std::string& parallax, double comfort,
+                                  bool qc, const std::string& qc_limits) {
   auto number = [](double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", value);
     return std::string(text);
   };
-  std::vector<std::string> words = {
-      "QUORVA",
-      "first",
-      "second",
-      "-s",
-      std::to_string(whole_condition(sampling_rate_name.c_str(), sampling_rate)),
-      "-l",
-      number(highest_lum),
-      "-d",
-      std::to_string(whole_condition("display_resolution", display_resolution)),
-      "-r",
-      number(ratio),
-      "--mode",
-      mode,
-      "--comfort",
-      number(comfort)};
+  std::vector<std::pair<std::string, std::string>> options = {
+      {"-s", std::to_string(whole_condition(sampling_rate_name.c_str(), sampling_rate))},
+      {"-l", number(highest_lum)},
+      {"-d", std::to_string(whole_condition("display_resolution", display_resolution))},
+      {"-r", number(ratio)},
+      {"--mode", mode},
+      {"--comfort", number(comfort)}};
   // Left out when not given, so that qc=True alone implies the compensated mode, as --qc does.
-  if (!parallax.empty()) words.insert(words.end(), {"--parallax", parallax});
-  if (qc) words.emplace_back("--qc");
-  if (!qc_limits.empty()) words.insert(words.end(), {"--qc-limits", qc_limits});
-  std::vector<const char*> argv;
-  for (const std::string& word : words) argv.push_back(word.c_str());
-  RunParameters parameters;
+  if (!parallax.empty()) options.emplace_back("--parallax", parallax);
+  if (!qc_limits.empty()) options.emplace_back("--qc-limits", qc_limits);
+  JudgementConditions conditions;
+  conditions.parallax.qc = qc;
   std::string error;
-  if (!parse_command_line(static_cast<int>(argv.size()), argv.data(), parameters, &error))
-    throw std::invalid_argument(error);
-  return parameters;
+  for (const auto& [option, value] : options) {
+    if (!set_judgement_option(option, value.c_str(), conditions, &error)) throw std::invalid_argument(error);
+  }
+  if (!settle_judgement_conditions(conditions, &error)) throw std::invalid_argument(error);
+  return conditions;
 }
 
 // Any strides, so that a view (a slice, a broadcast) is read where it lies, never copied whole first.
@@ -106,7 +98,7 @@ void read_pixels(const Pixels& pixels, ColourImage& image, Convert convert) {
 
 // Refuses an array as a file of its size is refused: beyond the size limit, or needing more memory than the
 // process can have, before any memory is taken for it.
-void check_array_size(const Pixels& pixels, const char* which, const RunParameters& conditions) {
+void check_array_size(const Pixels& pixels, const char* which, const JudgementConditions& conditions) {
   if (pixels.shape(2) != 3)
     throw std::invalid_argument(std::string(which) + " array must be height × width × 3 (red, green, blue)");
   const auto width = static_cast<std::int64_t>(pixels.shape(1));
@@ -143,7 +135,7 @@ ColourImage colour_image_of(const Pixels& pixels, const char* which) {
 class SessionBinding {
  public:
   std::string assess_files(const std::string& first, const std::string& second,
-                           const RunParameters& conditions) {
+                           const JudgementConditions& conditions) {
     ColourImage a;
     ColourImage b;
     std::string error;
@@ -152,7 +144,8 @@ class SessionBinding {
     return judge(a, b, first, second, conditions);
   }
 
-  std::string assess_arrays(const Pixels& first, const Pixels& second, const RunParameters& conditions) {
+  std::string assess_arrays(const Pixels& first, const Pixels& second,
+                            const JudgementConditions& conditions) {
     check_array_size(first, "the first", conditions);
     check_array_size(second, "the second", conditions);
     ColourImage a = colour_image_of(first, "the first");
@@ -163,7 +156,7 @@ class SessionBinding {
  private:
   // One pair at a time: calls from several threads take turns, as the session's workspace holds one pair.
   std::string judge(ColourImage& a, ColourImage& b, const std::string& first, const std::string& second,
-                    const RunParameters& conditions) {
+                    const JudgementConditions& conditions) {
     const std::lock_guard<std::mutex> one_at_a_time(judging_);
     if (!session_.status().ok) throw JudgingError(session_.status().message);
     const int width = a.width;
@@ -191,14 +184,14 @@ class SessionBinding {
 }  // namespace quorva
 
 NB_MODULE(_quorva, m) {
-  using quorva::RunParameters;
+  using quorva::JudgementConditions;
   using quorva::SessionBinding;
   nb::exception<quorva::JudgingError>(m, "QuorvaError", PyExc_RuntimeError);
 
   m.def("conditions", &quorva::conditions_of, "sampling_rate"_a, "sampling_rate_name"_a, "highest_lum"_a,
         "display_resolution"_a, "ratio"_a, "mode"_a, "parallax"_a, "comfort"_a, "qc"_a, "qc_limits"_a,
         "The viewing conditions and the options of the judgement, checked as the program checks them.");
-  nb::class_<RunParameters>(m, "Conditions");
+  nb::class_<JudgementConditions>(m, "Conditions");
 
   nb::class_<SessionBinding>(m, "Session")
       .def(nb::init<>())

@@ -15,18 +15,18 @@ namespace {
 
 constexpr std::uint64_t kBeyondAnyMachine = std::numeric_limits<std::uint64_t>::max();
 
-RunParameters conditions(int display_resolution, bool compensate = false, bool map = false) {
-  RunParameters p;
+JudgementConditions conditions(int display_resolution, bool compensate = false, bool map = false) {
+  JudgementConditions p;
   p.Display_Resolution = display_resolution;
   if (compensate) p.parallax.mode = ParallaxMode::kCompensate;
-  if (map) p.map_path = "map.png";
+  p.map_drawn = map;
   return p;
 }
 
 TEST(PairMemory, GrowsWithTheImageAndTheReading) {
   for (const bool compensate : {false, true}) {
     for (const bool map : {false, true}) {
-      const RunParameters p = conditions(1280, compensate, map);
+      const JudgementConditions p = conditions(1280, compensate, map);
       std::uint64_t previous = 0;
       for (std::int64_t side = 64; side <= 8192; side += 61) {
         const std::uint64_t bytes = pair_memory_bytes(side, side * 9 / 16 + 43, p);
@@ -79,8 +79,8 @@ TEST(PairMemory, CountsTheViewMatcherAndTheMap) {
 // The QC pass matches a turned second eye a second time, corrected for its geometry (81 MB more than the
 // compensated mode at 1920 × 1080 on the real pair turned by a degree): counted beside the compensated mode.
 TEST(PairMemory, CountsTheQcPassBesideTheCompensatedMode) {
-  const RunParameters compensated = conditions(1920, true);
-  RunParameters qc = compensated;
+  const JudgementConditions compensated = conditions(1920, true);
+  JudgementConditions qc = compensated;
   qc.parallax.qc = true;
   EXPECT_GE(pair_memory_bytes(1920, 1080, qc), pair_memory_bytes(1920, 1080, compensated) + 81000000);
 }

@@ -157,6 +157,7 @@ TEST(ParseCommandLine, ReadsTheFindingsOptionsAndPathsAsGiven) {
   ASSERT_TRUE(parse({"l.bmp", "r.bmp", "-s", "3", "--json", "-", "--map", "my map.png"}, p));
   EXPECT_EQ(p.json_path, "-");
   EXPECT_EQ(p.map_path, "my map.png");
+  EXPECT_TRUE(p.map_drawn);
   EXPECT_EQ(p.Sampe_rate, 3);
   EXPECT_TRUE(p.wants_findings());
 }

@@ -40,7 +40,7 @@ bool read_option(int argc, const char* const* argv, int& i, BatchOptions& option
     if (argument == flag.name) return options.*flag.field = true;
   }
   // The options of the judgement are the single run's, read by its own readers.
-  RunParameters& judged = options.conditions;
+  JudgementConditions& judged = options.conditions;
   if (argument == "--qc") return judged.parallax.qc = true;
   const bool judgement = is_judgement_option(argument);
   bool known = judgement;

@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "assessment_run.h"
 #include "batch/batch_options.h"
 #include "batch/batch_progress.h"
 #include "batch/film_report_hook.h"
@@ -16,6 +15,7 @@
 #include "batch/pair_reader.h"
 #include "batch/result_file.h"
 #include "compensating_steps.h"
+#include "exit_status.h"
 #include "pair_judge.h"
 #include "qc_limits_file.h"
 #include "quorvagpu/eye_timing.h"

@@ -33,7 +33,7 @@ bool open_film_report(const BatchOptions& options, const QcLimits& limits, int a
   run.version = QUORVA_VERSION;
   run.started = utc_now();
   for (int i = 0; i < argc; ++i) run.command += (i == 0 ? "" : " ") + shell_word(i == 0 ? "QUORVA" : argv[i]);
-  const RunParameters& c = options.conditions;
+  const JudgementConditions& c = options.conditions;
   char conditions[160];
   std::snprintf(conditions, sizeof conditions,
                 "sampling rate %d, highest luminance %g cd/m\u00b2, display resolution %d, viewing distance "

@@ -95,8 +95,8 @@ bool read_pair(const std::vector<std::string>& fields, const ColumnRoles& roles,
 
 }  // namespace
 
-JobsFault read_pair_list(const std::string& path, const RunParameters& defaults, std::vector<PairJob>& jobs,
-                         std::string& error) {
+JobsFault read_pair_list(const std::string& path, const JudgementConditions& defaults,
+                         std::vector<PairJob>& jobs, std::string& error) {
   std::ifstream file(path);
   if (!file) {
     error = "cannot read the list '" + path + "': " + std::strerror(errno);

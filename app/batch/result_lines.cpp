@@ -88,7 +88,7 @@ bool LineConditions::operator==(const LineConditions& other) const {
          comfort == other.comfort && qc == other.qc;
 }
 
-LineConditions line_conditions(const RunParameters& conditions) {
+LineConditions line_conditions(const JudgementConditions& conditions) {
   const int windowsize = compute_viewing_geometry(conditions.Display_Resolution, conditions.Ratio).windowsize;
   const bool compensated = conditions.parallax.mode == ParallaxMode::kCompensate;
   return {used_sampling_rate(conditions.Sampe_rate, windowsize),

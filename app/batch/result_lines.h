@@ -39,7 +39,7 @@ struct LineConditions {
 };
 
 // The conditions a line of a pair judged under `conditions` states.
-LineConditions line_conditions(const RunParameters& conditions);
+LineConditions line_conditions(const JudgementConditions& conditions);
 // As options: "-s 2 -l 160 -d 1280 -r 1", and after them the mode, the compensation and the QC pass where
 // the run has them ("--mode fast --parallax compensate --comfort 1 --qc").
 std::string conditions_text(const LineConditions& conditions);

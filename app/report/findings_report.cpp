@@ -12,18 +12,19 @@
 
 namespace quorva {
 
-bool FindingsReport::open(const RunParameters& parameters, std::string& error) {
-  if (!parameters.map_path.empty()) {
+bool FindingsReport::open(const std::string& json_path, const std::string& map_path, std::string& error) {
+  if (!map_path.empty()) {
     map_ = std::make_unique<OutputFile>();
-    if (!map_->open(parameters.map_path, error)) return false;
+    map_path_ = map_path;
+    if (!map_->open(map_path, error)) return false;
   }
-  if (!parameters.json_path.empty()) {
+  if (!json_path.empty()) {
     json_ = std::make_unique<OutputFile>();
-    if (!json_->open(parameters.json_path, error)) return false;
+    if (!json_->open(json_path, error)) return false;
   }
   // Standard output is taken for the report only once every file could be opened: everything else the
   // program prints there goes nowhere.
-  if (parameters.json_path == "-") {
+  if (json_path == "-") {
     std::fflush(stdout);
     if (std::freopen("/dev/null", "w", stdout) == nullptr) {
       error = std::string("cannot set the text report aside: ") + std::strerror(errno);
@@ -39,13 +40,13 @@ void FindingsReport::keep(Findings findings, std::vector<float> first, std::vect
   second_ = std::move(second);
 }
 
-bool FindingsReport::write(const RunParameters& parameters, int width, int height,
-                           const ParallaxReport* parallax, const StereoQc* qc, std::string& error) {
+bool FindingsReport::write(const RunContext& run, std::string& error) {
   if (map_) {
+    const ParallaxReport* parallax = run.parallax;
     std::vector<MapFinding> found = check_findings(findings_, parallax);
-    if (qc != nullptr) append_qc_findings(*qc, width, height, found);
+    if (run.qc != nullptr) append_qc_findings(*run.qc, run.width, run.height, found);
     const VerdictSummary verdict =
-        summarise_verdict(findings_, parallax ? parallax->findings : nullptr, found, qc);
+        summarise_verdict(findings_, parallax ? parallax->findings : nullptr, found, run.qc);
     MapRequest request;
     request.findings = &findings_;
     request.first = first_.data();
@@ -56,22 +57,12 @@ bool FindingsReport::write(const RunParameters& parameters, int width, int heigh
     MapPictures pictures;
     std::string why;
     if (!draw_map_pngs(request, pictures, why)) {
-      error = "cannot write '" + parameters.map_path + "': " + why;
+      error = "cannot write '" + map_path_ + "': " + why;
       return false;
     }
     if (!map_->write_and_commit(pictures.map, error)) return false;
   }
   if (json_) {
-    const RunContext run{parameters.bmp1,
-                         parameters.bmp2,
-                         width,
-                         height,
-                         parameters.Display_Resolution,
-                         parameters.Ratio,
-                         stereo_layout_name(parameters.layout),
-                         parameters.swap_eyes,
-                         parallax,
-                         qc};
     if (!json_->write_and_commit(findings_json(findings_, run).dump() + "\n", error)) return false;
   }
   return true;

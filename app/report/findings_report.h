@@ -9,25 +9,22 @@
 
 #include "quorvagpu/findings.h"
 #include "quorvagpu/stereo_qc.h"
+#include "report/findings_json.h"
 #include "report/output_file.h"
-#include "report/parallax_report.h"
-#include "run_parameters.h"
 
 namespace quorva {
 
 class FindingsReport {
  public:
-  // Opens the outputs the parameters ask for; false, with `error`, when one cannot be written.
-  bool open(const RunParameters& parameters, std::string& error);
+  // Opens the outputs asked for (an empty path: none; a JSON report may go to "-", standard output); false,
+  // with `error`, when one cannot be written.
+  bool open(const std::string& json_path, const std::string& map_path, std::string& error);
 
   // Keeps what the checks found and the portrait float colour images they judged (for the map).
   void keep(Findings findings, std::vector<float> first, std::vector<float> second);
 
-  // Writes the report and the map and puts them in place. `width` and `height` are the user's images';
-  // `parallax` is how the views were matched and what the matching found (null in a same-position run),
-  // `qc` the QC pass's measures and findings (null without --qc).
-  bool write(const RunParameters& parameters, int width, int height, const ParallaxReport* parallax,
-             const StereoQc* qc, std::string& error);
+  // Writes the report and the map of the pair `run` describes and puts them in place.
+  bool write(const RunContext& run, std::string& error);
 
  private:
   Findings findings_;
@@ -35,6 +32,7 @@ class FindingsReport {
   std::vector<float> second_;
   std::unique_ptr<OutputFile> json_;
   std::unique_ptr<OutputFile> map_;
+  std::string map_path_;
 };
 
 }  // namespace quorva
