@@ -231,7 +231,7 @@ TEST(BatchCommandLine, UsageErrorsSayWhatIsWrong) {
       {{"--batch", "list", "-s", "0"}, "-s 0: the sampling rate must be at least 1"},
       {{"--batch", "list", "--out"}, "--out needs a value"},
       {{"--batch", "list", "-d", "2000000000", "-r", "1e30"},
-       "the viewing conditions give a window too large"},
+       "-d 2000000000 -r 1e+30: the analysis window of these viewing conditions is beyond any image"},
   };
   for (const auto& c : cases) {
     std::vector<const char*> argv{"QUORVA"};

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "viewing_geometry.h"
-
 namespace quorva {
 namespace {
 
@@ -78,11 +76,9 @@ bool parse_batch_command_line(int argc, const char* const* argv, BatchOptions& o
   for (int i = 1; i < argc; ++i) {
     if (!read_option(argc, argv, i, options, error, warnings)) return false;
   }
-  if (!settle_parallax_options(options.conditions.parallax, &error)) return false;
-  if (!window_fits_in_int(options.conditions.Display_Resolution, options.conditions.Ratio)) {
-    error = "the viewing conditions give a window too large to handle";
-    return false;
-  }
+  if (!settle_judgement_conditions(options.conditions, &error)) return false;
+  // A report draws the maps of failing frames: each pair's memory counts its map.
+  options.conditions.map_drawn = !options.report.empty();
   const bool has_list = !options.list.empty();
   const bool has_eyes = !options.left.empty() || !options.right.empty();
   const bool has_stereo = !options.stereo.empty();

@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "batch/delimited_text.h"
-#include "viewing_geometry.h"
 
 namespace quorva {
 namespace {
@@ -81,16 +80,11 @@ bool read_pair(const std::vector<std::string>& fields, const ColumnRoles& roles,
       return false;
     }
   }
-  if (!settle_parallax_options(job.conditions.parallax, &fault)) return false;
   if (job.left.empty() || job.right.empty()) {
     fault = "a pair needs both a left and a right path";
     return false;
   }
-  if (!window_fits_in_int(job.conditions.Display_Resolution, job.conditions.Ratio)) {
-    fault = "the viewing conditions give a window too large to handle";
-    return false;
-  }
-  return true;
+  return settle_judgement_conditions(job.conditions, &fault);
 }
 
 }  // namespace
