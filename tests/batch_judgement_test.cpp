@@ -51,24 +51,25 @@ class BatchJudgement : public testing::TestWithParam<OptionsCase> {
   void SetUp() override {
     const test::StereoScene pairs[] = {scene(-9), scene(-17)};
     for (int i = 0; i < 2; ++i) {
-      test::write_bmp(files_.file("L." + std::to_string(i + 1) + ".bmp"), pairs[i].first);
-      test::write_bmp(files_.file("R." + std::to_string(i + 1) + ".bmp"), pairs[i].second);
+      const std::string number = std::to_string(i + 1);
+      test::write_bmp(files_.file("L." + number + ".bmp"), pairs[i].first);
+      test::write_bmp(files_.file("R." + number + ".bmp"), pairs[i].second);
+      test::write_bmp(files_.file("S." + number + ".bmp"),
+                      test::both_eyes(pairs[i].first, pairs[i].second, true));
     }
   }
-  test::ProgramRun batch(std::vector<std::string> more) {
-    std::vector<std::string> arguments{
-        "--left", files_.file("L.%d.bmp"), "--right", files_.file("R.%d.bmp"), "--frames", "1-2", "-d",
-        "640"};
+  test::ProgramRun run(std::vector<std::string> arguments) {
     arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
-    arguments.insert(arguments.end(), more.begin(), more.end());
     return test::run_quorva(arguments, work_.path());
+  }
+  test::ProgramRun batch(const std::string& more) {
+    return run({"--left", files_.file("L.%d.bmp"), "--right", files_.file("R.%d.bmp"), "--frames", "1-2",
+                "-d", "640", more});
   }
   json single_report(int frame) {
     const std::string number = std::to_string(frame);
-    std::vector<std::string> arguments{
-        files_.file("L." + number + ".bmp"), files_.file("R." + number + ".bmp"), "-d", "640", "--json", "-"};
-    arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
-    const test::ProgramRun r = test::run_quorva(arguments, work_.path());
+    const test::ProgramRun r = run({files_.file("L." + number + ".bmp"), files_.file("R." + number + ".bmp"),
+                                    "-d", "640", "--json", "-"});
     EXPECT_EQ(r.exit_status, 0) << r.err;
     return json::parse(r.out);
   }
@@ -78,11 +79,11 @@ class BatchJudgement : public testing::TestWithParam<OptionsCase> {
 
 TEST_P(BatchJudgement, EachLineIsTheSingleRunsReportOfThePair) {
   const OptionsCase& c = GetParam();
-  const test::ProgramRun lines = batch({"--planes"});
+  const test::ProgramRun lines = batch("--planes");
   ASSERT_EQ(lines.exit_status, 0) << lines.err;
   const std::vector<json> judged = json_lines(lines.out);
   ASSERT_EQ(judged.size(), 2u) << lines.out;
-  const test::ProgramRun rows = batch({"--csv"});
+  const test::ProgramRun rows = batch("--csv");
   ASSERT_EQ(rows.exit_status, 0) << rows.err;
   std::istringstream csv(rows.out);
   std::string header;
@@ -117,6 +118,60 @@ TEST_P(BatchJudgement, EachLineIsTheSingleRunsReportOfThePair) {
     }
     EXPECT_EQ(by_name["qc_status"], report.contains("qc") ? report["qc"]["status"].get<std::string>() : "");
     EXPECT_EQ(by_name["qc_codes"], codes);
+  }
+}
+
+// A list that gives the options in its columns, and frames that hold both eyes side by side, judge each pair
+// as the sequences of two files do, and so as the single run does.
+TEST_P(BatchJudgement, ListsAndStereoFramesGiveTheSameLines) {
+  const test::ProgramRun sequences = batch("--planes");
+  ASSERT_EQ(sequences.exit_status, 0) << sequences.err;
+  std::string header = "left\tright\tdisplay_resolution";
+  std::string values = "\t640";
+  std::vector<std::string> flags;
+  const std::vector<std::string>& options = GetParam().options;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (options[i] == "--qc") {
+      flags.push_back(options[i]);
+      continue;
+    }
+    header += "\t" + options[i].substr(2);
+    values += "\t" + options[i + 1];
+    ++i;
+  }
+  std::string list = header + "\n";
+  for (const char* number : {"1", "2"}) {
+    list += files_.file(std::string("L.") + number + ".bmp") + "\t" +
+            files_.file(std::string("R.") + number + ".bmp") + values + "\n";
+  }
+  std::ofstream(files_.file("film.tsv")) << list;
+  std::vector<std::string> listed{"--batch", files_.file("film.tsv"), "--planes"};
+  listed.insert(listed.end(), flags.begin(), flags.end());
+  const test::ProgramRun from_list = test::run_quorva(listed, work_.path());
+  ASSERT_EQ(from_list.exit_status, 0) << from_list.err;
+  const test::ProgramRun stereo = run(
+      {"--stereo", files_.file("S.%d.bmp"), "--layout", "sbs", "--frames", "1-2", "-d", "640", "--planes"});
+  ASSERT_EQ(stereo.exit_status, 0) << stereo.err;
+  const std::vector<json> expected = json_lines(sequences.out);
+  const std::vector<json> from_columns = json_lines(from_list.out);
+  const std::vector<json> from_frames = json_lines(stereo.out);
+  ASSERT_EQ(from_columns.size(), 2u) << from_list.out;
+  ASSERT_EQ(from_frames.size(), 2u) << stereo.out;
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE("pair " + std::to_string(i + 1));
+    json want = expected[i];
+    json listed_line = from_columns[i];
+    json framed_line = from_frames[i];
+    for (json* line : {&want, &listed_line, &framed_line}) {
+      line->erase("frame");
+      line->erase("seconds");
+    }
+    EXPECT_EQ(listed_line, want);
+    EXPECT_EQ(framed_line["inputs"]["layout"], "sbs");
+    EXPECT_EQ(framed_line["inputs"]["first"], files_.file("S." + std::to_string(i + 1) + ".bmp"));
+    framed_line.erase("inputs");
+    want.erase("inputs");
+    EXPECT_EQ(framed_line, want);
   }
 }
 

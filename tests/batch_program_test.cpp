@@ -19,6 +19,7 @@
 #include "run_parameters.h"
 #include "support/bmp_writer.h"
 #include "support/program_run.h"
+#include "support/stereo_scene.h"
 #include "support/temp_dir.h"
 #include "support/terminal_run.h"
 #include "support/video_writer.h"
@@ -51,19 +52,6 @@ std::vector<std::pair<RgbImage, RgbImage>> film_pairs() {
 }
 
 // One frame holding both eyes: side by side, or the first over the second.
-RgbImage both_eyes(const RgbImage& first, const RgbImage& second, bool side_by_side) {
-  RgbImage frame = side_by_side ? test::uniform_image(2 * first.width, first.height, 0, 0, 0)
-                                : test::uniform_image(first.width, 2 * first.height, 0, 0, 0);
-  for (int y = 0; y < first.height; ++y) {
-    for (int x = 0; x < first.width; ++x) {
-      std::copy_n(first.at(x, y), 3, frame.at(x, y));
-      std::copy_n(second.at(x, y), 3,
-                  side_by_side ? frame.at(first.width + x, y) : frame.at(x, first.height + y));
-    }
-  }
-  return frame;
-}
-
 struct Judgement {
   std::string verdict;
   int lumcolor = 0;
@@ -173,11 +161,11 @@ TEST_F(BatchTest, ListAndSequencePairsAreJudgedAsEachPairAlone) {
   std::vector<RgbImage> left_frames, right_frames, side_by_side;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const std::string number = std::to_string(7 + i);
-    image("S." + number + ".bmp", both_eyes(pairs[i].first, pairs[i].second, true));
-    image("O." + number + ".bmp", both_eyes(pairs[i].second, pairs[i].first, false));
+    image("S." + number + ".bmp", test::both_eyes(pairs[i].first, pairs[i].second, true));
+    image("O." + number + ".bmp", test::both_eyes(pairs[i].second, pairs[i].first, false));
     left_frames.push_back(pairs[i].first);
     right_frames.push_back(pairs[i].second);
-    side_by_side.push_back(both_eyes(pairs[i].first, pairs[i].second, true));
+    side_by_side.push_back(test::both_eyes(pairs[i].first, pairs[i].second, true));
   }
   const std::string left_video = files_.file("left.mov");
   const std::string right_video = files_.file("right.mov");
@@ -311,7 +299,7 @@ TEST_F(BatchTest, LossyVideosOfAWidthSixteenDividesAreReadFrameByFrame) {
     for (int y = 100; y < 400; ++y) {
       for (int x = 100; x < 600; ++x) cast.at(x, y)[2] = 255;
     }
-    frames.push_back(both_eyes(eye, cast, true));
+    frames.push_back(test::both_eyes(eye, cast, true));
   }
   const std::vector<std::string> h264{"-c:v", "libx264", "-crf", "16", "-pix_fmt", "yuv420p"};
   const struct {
@@ -568,7 +556,7 @@ TEST_F(BatchTest, ATerminationSignalStopsThePairInProgressAtItsNextLaunch) {
   test::write_file(files_.file("list.csv"), std::vector<std::uint8_t>(list_text.begin(), list_text.end()));
   sequences({{scene, cast}, {scene, scene}, {scene, scene}}, 1);
   const std::string video = files_.file("film.mov");
-  test::write_video(video, {both_eyes(scene, cast, true), both_eyes(scene, scene, true)});
+  test::write_video(video, {test::both_eyes(scene, cast, true), test::both_eyes(scene, scene, true)});
   const std::string out = files_.file("out.jsonl");
   const struct {
     const char* name;

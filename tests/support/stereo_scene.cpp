@@ -1,5 +1,6 @@
 #include "support/stereo_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -63,6 +64,19 @@ StereoScene make_stereo_scene(int width, int height, const std::vector<SceneLaye
     }
   }
   return scene;
+}
+
+RgbImage both_eyes(const RgbImage& first, const RgbImage& second, bool side_by_side) {
+  RgbImage frame = side_by_side ? uniform_image(2 * first.width, first.height, 0, 0, 0)
+                                : uniform_image(first.width, 2 * first.height, 0, 0, 0);
+  for (int y = 0; y < first.height; ++y) {
+    for (int x = 0; x < first.width; ++x) {
+      std::copy_n(first.at(x, y), 3, frame.at(x, y));
+      std::copy_n(second.at(x, y), 3,
+                  side_by_side ? frame.at(first.width + x, y) : frame.at(x, first.height + y));
+    }
+  }
+  return frame;
 }
 
 std::vector<float> to_floats(const RgbImage& image) {

@@ -29,6 +29,9 @@ struct StereoScene {
 // The first layer is the background; later layers lie in front of earlier ones.
 StereoScene make_stereo_scene(int width, int height, const std::vector<SceneLayer>& layers);
 
+// Both eyes in one frame: side by side, or the first eye over the second.
+RgbImage both_eyes(const RgbImage& first, const RgbImage& second, bool side_by_side);
+
 // Three floats per pixel on 0–255, as the library takes images.
 std::vector<float> to_floats(const RgbImage& image);
 
