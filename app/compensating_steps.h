@@ -9,9 +9,9 @@
 #include "judgement_conditions.h"
 #include "pair_judge.h"
 #include "parallax_compensation.h"
+#include "parallax_report.h"
 #include "quorvagpu/parallax.h"
 #include "quorvagpu/stereo_qc.h"
-#include "report/parallax_report.h"
 
 namespace quorva {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "parallax_report.h"
 #include "quorvagpu/findings.h"
 #include "quorvagpu/stereo_qc.h"
-#include "report/parallax_report.h"
 
 namespace quorva {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "parallax_report.h"
 #include "quorvagpu/findings.h"
 #include "quorvagpu/stereo_qc.h"
-#include "report/parallax_report.h"
 #include "report/user_frame.h"
 
 namespace quorva {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "parallax_report.h"
 #include "quorvagpu/findings.h"
 #include "report/map_findings.h"
-#include "report/parallax_report.h"
 #include "report/verdict_summary.h"
 
 namespace quorva {

@@ -3,8 +3,8 @@
 // vertical misalignment. Present only in that mode, so that the report of a same-position run is unchanged.
 #pragma once
 
+#include "parallax_report.h"
 #include "report/findings_json.h"
-#include "report/parallax_report.h"
 
 namespace quorva {
 

@@ -9,8 +9,8 @@
 
 #include <OpenImageIO/imagebuf.h>
 
+#include "parallax_report.h"
 #include "report/map_drawing.h"
-#include "report/parallax_report.h"
 
 namespace quorva {
 

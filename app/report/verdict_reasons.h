@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "parallax_report.h"
 #include "quorvagpu/findings.h"
-#include "report/parallax_report.h"
 
 namespace quorva {
 
