@@ -1,4 +1,5 @@
-// The options the checks run with, from the command line: every run judges with the same thresholds.
+// The options the checks run with, from the conditions of the judgement: every run judges with the same
+// thresholds.
 #pragma once
 
 #include "judgement_conditions.h"

@@ -52,12 +52,12 @@ std::string float_text(float value) {
 
 }  // namespace
 
-bool refuse(std::string* error, const char* option, const char* value, const std::string& reason) {
+bool refuse_option(std::string* error, const char* option, const char* value, const std::string& reason) {
   if (error) *error = std::string(option) + " " + value + ": " + reason;
   return false;
 }
 
-bool refuse(std::string* error, const std::string& reason) {
+bool refuse_option(std::string* error, const std::string& reason) {
   if (error) *error = reason;
   return false;
 }
@@ -70,30 +70,30 @@ bool set_viewing_condition(char option, const char* value, JudgementConditions& 
     case 's':
       conditions.Sampe_rate = to_int(value, doubt);
       if (conditions.Sampe_rate < 1)
-        return refuse(error, name, value, "the sampling rate must be at least 1");
+        return refuse_option(error, name, value, "the sampling rate must be at least 1");
       note_reading(warnings, name, value, doubt, std::to_string(conditions.Sampe_rate));
       return true;
     case 'l':
       if (!to_float(value, conditions.Highest_Lum, doubt) || conditions.Highest_Lum < 0) {
-        return refuse(error, name, value, "the highest luminance must be a finite number, 0 or more");
+        return refuse_option(error, name, value, "the highest luminance must be a finite number, 0 or more");
       }
       note_reading(warnings, name, value, doubt, float_text(conditions.Highest_Lum));
       return true;
     case 'd':
       conditions.Display_Resolution = to_int(value, doubt);
       if (conditions.Display_Resolution < 0) {
-        return refuse(error, name, value, "the display resolution must be 0 or more");
+        return refuse_option(error, name, value, "the display resolution must be 0 or more");
       }
       note_reading(warnings, name, value, doubt, std::to_string(conditions.Display_Resolution));
       return true;
     case 'r':
       if (!to_float(value, conditions.Ratio, doubt) || conditions.Ratio < 0) {
-        return refuse(error, name, value, "the ratio must be a finite number, 0 or more");
+        return refuse_option(error, name, value, "the ratio must be a finite number, 0 or more");
       }
       note_reading(warnings, name, value, doubt, float_text(conditions.Ratio));
       return true;
   }
-  return refuse(error, name, value, "there is no such viewing condition");
+  return refuse_option(error, name, value, "there is no such viewing condition");
 }
 
 bool is_judgement_option(const std::string& option) {
@@ -103,13 +103,13 @@ bool is_judgement_option(const std::string& option) {
 
 bool set_judgement_option(const std::string& option, const char* value, JudgementConditions& conditions,
                           std::string* error, std::vector<std::string>* warnings) {
-  if (!is_judgement_option(option)) return refuse(error, "unknown option " + option);
+  if (!is_judgement_option(option)) return refuse_option(error, "unknown option " + option);
   if (option.size() == 2) {
     return set_viewing_condition(option[1], value, conditions, error, warnings);
   }
   if (option == "--mode") {
     return parse_transform_mode(value, conditions.mode) ||
-           refuse(error, option.c_str(), value, "the mode must be fast or exact");
+           refuse_option(error, option.c_str(), value, "the mode must be fast or exact");
   }
   const char* const words[] = {option.c_str(), value};
   return read_parallax_option(2, words, 0, conditions.parallax, error) == OptionRead::kRead;

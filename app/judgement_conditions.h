@@ -1,7 +1,7 @@
 // How a pair is to be judged, as every front end takes it: the viewing conditions, the transform mode and the
 // parallax options. The single run reads them from its command line, a batch from its options and a list's
-// columns, Python from keyword arguments; all three set them through the readers below, so that a value one
-// refuses, each refuses in the same words.
+// columns, Python from keyword arguments; all three set the values through the readers below (`--qc`, a flag,
+// they set themselves), so that a value one refuses, each refuses in the same words.
 #pragma once
 
 #include <string>
@@ -19,7 +19,8 @@ struct JudgementConditions {
   float Ratio = 1.0f;
   ParallaxOptions parallax;
   TransformMode mode = TransformMode::exact;  // --mode fast|exact
-  // The findings are drawn as a map after the judgement (--map): its memory counts in the pair's.
+  // The findings are drawn as a map after the judgement (--map, or a batch's --report for its failing
+  // frames): the map's memory counts in the pair's.
   bool map_drawn = false;
 };
 
@@ -47,7 +48,7 @@ bool settle_judgement_conditions(JudgementConditions& conditions, std::string* e
 void print_warnings(const std::vector<std::string>& warnings);
 
 // "OPTION VALUE: reason" in `error`, when it is wanted; always false, for the readers' refusals.
-bool refuse(std::string* error, const char* option, const char* value, const std::string& reason);
-bool refuse(std::string* error, const std::string& reason);
+bool refuse_option(std::string* error, const char* option, const char* value, const std::string& reason);
+bool refuse_option(std::string* error, const std::string& reason);
 
 }  // namespace quorva

@@ -1,6 +1,6 @@
 // What a judgement in the parallax-compensated mode found, as the report and the map show it: the settings
 // the views were matched with and what the matching found. The matching ran on the pair as the user gave it,
-// so its windows and its disparity plane are in the user's frame already (user_frame.h): they need no
+// so its windows and its disparity plane are in the user's frame already (report/user_frame.h): they need no
 // turning.
 #pragma once
 

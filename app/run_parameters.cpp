@@ -11,9 +11,9 @@ namespace {
 // --json and --map: a file name, used as given ("-" for standard output where that is offered).
 bool read_output_path(const char* option, const char* value, bool stdout_offered, std::string& path,
                       std::string* error) {
-  if (value[0] == '\0') return refuse(error, option, "''", "a file name is needed");
+  if (value[0] == '\0') return refuse_option(error, option, "''", "a file name is needed");
   if (!stdout_offered && std::strcmp(value, "-") == 0)
-    return refuse(error, option, value, "the picture needs a file name");
+    return refuse_option(error, option, value, "the picture needs a file name");
   path = value;
   return true;
 }
@@ -23,10 +23,11 @@ bool read_stereo_options(int argc, const char* const* argv, RunParameters& param
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--swap") == 0) parameters.swap_eyes = true;
     if (std::strcmp(argv[i], "--layout") != 0) continue;
-    if (i == 1) return refuse(error, "--layout: the image file's name comes first");
-    if (i + 1 >= argc) return refuse(error, "--layout: the option needs a value");
+    if (i == 1) return refuse_option(error, "--layout: the image file's name comes first");
+    if (i + 1 >= argc) return refuse_option(error, "--layout: the option needs a value");
     if (!parse_stereo_layout(argv[++i], parameters.layout)) {
-      return refuse(error, "--layout", argv[i], "the layout must be sbs, sbs-half, ou, ou-half, mpo or auto");
+      return refuse_option(error, "--layout", argv[i],
+                           "the layout must be sbs, sbs-half, ou, ou-half, mpo or auto");
     }
   }
   return true;
@@ -48,14 +49,14 @@ bool is_single_dash_word(const char* word) { return word[0] == '-' && word[1] !=
 // been; a misspelt long option or a third file name would otherwise give a verdict the user did not ask for.
 bool refuse_stray_word(const char* word, const RunParameters& parameters, std::string* error) {
   if (word[0] == '-' && word[1] == '-') {
-    return refuse(error, std::string(word) + ": there is no such option (QUORVA --help lists them)");
+    return refuse_option(error, std::string(word) + ": there is no such option (QUORVA --help lists them)");
   }
   if (parameters.layout != StereoLayout::kTwoFiles) {
-    return refuse(error, "'" + std::string(word) + "': with --layout both eyes come from one file, '" +
-                             parameters.bmp1 + "'; no second file name is taken");
+    return refuse_option(error, "'" + std::string(word) + "': with --layout both eyes come from one file, '" +
+                                    parameters.bmp1 + "'; no second file name is taken");
   }
-  return refuse(error, "'" + std::string(word) + "': one file name too many; QUORVA judges two, '" +
-                           parameters.bmp1 + "' and '" + parameters.bmp2 + "'");
+  return refuse_option(error, "'" + std::string(word) + "': one file name too many; QUORVA judges two, '" +
+                                  parameters.bmp1 + "' and '" + parameters.bmp2 + "'");
 }
 
 }  // namespace

@@ -262,6 +262,20 @@ TEST(BatchCommandLine, AConditionThatIsNotWhollyANumberIsReadAsForOnePairWithAWa
   EXPECT_EQ(warnings, std::vector<std::string>{"-d 1e4 is not a whole number; it is read as 1"});
 }
 
+// A film's report draws the maps of failing frames, so the memory estimate of each pair counts its map, as
+// that of a single run with --map does; lines alone draw nothing.
+TEST(BatchCommandLine, AReportCountsEachPairsMapInItsMemory) {
+  const char* lines_only[] = {"QUORVA", "--batch", "list"};
+  const char* with_report[] = {"QUORVA", "--batch", "list", "--report", "film"};
+  BatchOptions lines;
+  BatchOptions report;
+  std::string error;
+  ASSERT_TRUE(parse_batch_command_line(3, lines_only, lines, error)) << error;
+  ASSERT_TRUE(parse_batch_command_line(5, with_report, report, error)) << error;
+  EXPECT_FALSE(lines.conditions.map_drawn);
+  EXPECT_TRUE(report.conditions.map_drawn);
+}
+
 TEST(BatchCommandLine, AStereoSequenceMakesOnePathAFrameWithItsLayout) {
   test::TempDir dir;
   for (const char* name : {"008.png", "009.png", "010.png"}) test::write_file(dir.file(name), {0});

@@ -160,6 +160,9 @@ TEST(ParseCommandLine, ReadsTheFindingsOptionsAndPathsAsGiven) {
   EXPECT_TRUE(p.map_drawn);
   EXPECT_EQ(p.Sampe_rate, 3);
   EXPECT_TRUE(p.wants_findings());
+  RunParameters report_only;
+  ASSERT_TRUE(parse({"l.bmp", "r.bmp", "--json", "report.json"}, report_only));
+  EXPECT_FALSE(report_only.map_drawn);
 }
 
 TEST(ParseCommandLine, HelpAndVersionStandAnywhereAndAlone) {

@@ -10,8 +10,8 @@
 namespace quorva {
 
 // The column names a header may hold besides `left` and `right`, after the report's names of the
-// viewing conditions.
-//   sampe_rate, highest_lum, display_resolution, ratio
+// viewing conditions and the options of the judgement.
+//   sampe_rate, highest_lum, display_resolution, ratio, mode, parallax, comfort
 // Blank lines and lines starting with '#' are skipped. On a fault, `error` names the file, and the line when
 // one is malformed.
 JobsFault read_pair_list(const std::string& path, const JudgementConditions& defaults,

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "quorvagpu/findings.h"
-#include "quorvagpu/stereo_qc.h"
 #include "report/findings_json.h"
 #include "report/output_file.h"
 
