@@ -134,7 +134,7 @@ int run_assessment(int argc, const char* const* argv) {
     return fail(error);
   }
   // The session chooses the device and prints what the library's exports print.
-  auto session = std::make_unique<Session>(stdout);
+  auto session = std::make_unique<Session>(standard_streams());
   if (!session->status().ok) return kExitFailure;
   session->set_stop_flag(stop_flag());
   if (!parsed) {

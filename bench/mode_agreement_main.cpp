@@ -5,7 +5,6 @@
 // is the number of generated pairs (600); the second, of pairs whose colour cast sweeps across the colour
 // check's threshold (200).
 #include <omp.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,37 +39,16 @@ struct ModeResult {
   bool can_not_form() const { return lumcolor != 0 || contour != 0; }
 };
 
-// Keeps standard output quiet while the workspace prints its window grid.
-class QuietStdout {
- public:
-  QuietStdout() : saved_(dup(STDOUT_FILENO)) {
-    std::fflush(stdout);
-    std::FILE* null = std::fopen("/dev/null", "w");
-    dup2(fileno(null), STDOUT_FILENO);
-    std::fclose(null);
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
-
 ModeResult judge(const CorpusPair& pair, const ViewingGeometry& geometry, TransformMode mode) {
   device::HostBackend host;
   SnapshotBackend backend(host);
   CompareWorkspace ws;
+  ws.messages = {};  // the window grid of every pair would drown the tables
   ModeResult r;
-  {
-    QuietStdout quiet;
-    if (!create_workspace(backend, ws, pair.clos, pair.rows, geometry.windowsize, geometry.endlevel,
-                          geometry.startlevel)) {
-      std::fprintf(stderr, "quorva_agreement: cannot create the workspace for %s\n", pair.name.c_str());
-      std::exit(1);
-    }
+  if (!create_workspace(backend, ws, pair.clos, pair.rows, geometry.windowsize, geometry.endlevel,
+                        geometry.startlevel)) {
+    std::fprintf(stderr, "quorva_agreement: cannot create the workspace for %s\n", pair.name.c_str());
+    std::exit(1);
   }
   ws.transform_mode = mode;
   const auto start = std::chrono::steady_clock::now();

@@ -2,13 +2,13 @@
 // entry point with its failure value and a message, never with an exception into the program.
 #include <omp.h>
 
-#include <cstdio>
 #include <new>
 
 #include "checks/compare_workspace.h"
 #include "checks/contour_check.h"
 #include "checks/device_selection.h"
 #include "checks/lumcolor_check.h"
+#include "device/messages.h"
 #include "device/runtime.h"
 #include "quorvagpu/quorvagpu.h"
 #include "quorvagpu/transform_mode.h"
@@ -21,8 +21,7 @@ Result unless_out_of_memory(const char* during, Result failure, const Body& body
   try {
     return body();
   } catch (const std::bad_alloc&) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "QUORVA: out of memory during %s\n", during);
+    quorva::say_failure(quorva::library_messages(), "QUORVA: out of memory during %s\n", during);
     return failure;
   }
 }

@@ -86,9 +86,9 @@ Status gather_lumcolor(device::Backend& backend, const CompareWorkspace& ws, con
 
 }  // namespace
 
-Session::Session(std::FILE* messages) : Session(device::runtime(), messages) {}
+Session::Session(MessageSink messages) : Session(device::runtime(), messages) {}
 
-Session::Session(device::Backend& backend, std::FILE* messages) : state_(std::make_unique<State>(backend)) {
+Session::Session(device::Backend& backend, MessageSink messages) : state_(std::make_unique<State>(backend)) {
   state_->ws.messages = messages;
   if (!select_device(state_->backend, state_->device, messages))
     state_->status = failure("no device of compute capability 1.3 or higher");

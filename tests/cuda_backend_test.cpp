@@ -17,6 +17,7 @@
 #include "cuda/cuda_kernels.h"
 #include "device/host_backend.h"
 #include "device/runtime.h"
+#include "support/collected_messages.h"
 #include "support/scripted_cuda_api.h"
 #include "support/seeded_values.h"
 
@@ -118,7 +119,7 @@ class CudaBackendTest : public testing::Test {
   }
   // A workspace for 9 × 6 pixels, windows of 3 and one level, quiet.
   void create() {
-    ws_.messages = nullptr;
+    ws_.messages = {};
     ASSERT_TRUE(create_workspace(backend_, ws_, kClos, kRows, 3, 1, 0));
     api_.copies_to_device = 0;
   }
@@ -271,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, CudaConfigurationTest,
 
 TEST_F(CudaBackendTest, AFailedCopyMakesTheCheckReturnMinusOneAndSaysWhy) {
   create();
-  ws_.messages = stdout;
+  ws_.messages = standard_streams();
   for (const bool upload : {true, false}) {
     api_.copies_to_device = api_.copies_to_host = 0;
     api_.fail_copy_to_device_at = upload ? 2 : 0;
@@ -285,6 +286,23 @@ TEST_F(CudaBackendTest, AFailedCopyMakesTheCheckReturnMinusOneAndSaysWhy) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               upload ? "CUDA Memcpy error!\n" : "cudaMemcpy error! \n");
   }
+}
+
+TEST_F(CudaBackendTest, TheDevicesFailuresGoToTheSinkTheCallerSet) {
+  create();
+  test::CollectedMessages said;
+  set_library_messages(said.sink());
+  api_.fail_launch_at = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(lumcolor_check(backend_, ws_, image_.data(), image_.data(), 25.0f, kT), -1);
+  const std::string on_standard_error = testing::internal::GetCapturedStderr();
+  set_library_messages(standard_streams());
+  EXPECT_EQ(on_standard_error, "");
+  ASSERT_EQ(said.lines.size(), 1u);
+  EXPECT_EQ(said.lines[0].first, MessageKind::failure);
+  EXPECT_EQ(said.lines[0].second,
+            "QUORVA: the launch of RGB2XYZ_cuda_kernel failed on the CUDA device 'Scripted GPU': unspecified "
+            "launch failure\n");
 }
 
 TEST_F(CudaBackendTest, AFailedLaunchMakesTheCheckReturnMinusOneAndNamesTheKernel) {

@@ -42,7 +42,7 @@ CheckRun run_checks(device::Backend& backend, int threads_per_block, const std::
                     const std::vector<float>& image1) {
   CheckRun run;
   CompareWorkspace ws;
-  ws.messages = nullptr;
+  ws.messages = {};
   EXPECT_TRUE(create_workspace(backend, ws, kClos, kRows, kWindow, kLevels, 0));
   run.lumcolor = lumcolor_check(backend, ws, image0.data(), image1.data(), 25.0f, threads_per_block);
   run.flags = copied_back(backend, ws.dev_result, ws.pixel_floats() / 3);

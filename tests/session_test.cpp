@@ -12,6 +12,7 @@
 #include "checks/lumcolor_check.h"
 #include "kernels/contour_compare_kernel.h"
 #include "quorvagpu/findings.h"
+#include "support/collected_messages.h"
 #include "support/faulty_backend.h"
 #include "support/seeded_values.h"
 
@@ -108,7 +109,7 @@ struct PlainCounts {
 PlainCounts plain_counts(const std::vector<float>& a, const std::vector<float>& b) {
   test::FaultyBackend backend;
   CompareWorkspace ws;
-  ws.messages = nullptr;
+  ws.messages = {};
   EXPECT_TRUE(
       create_workspace(backend, ws, kClos, kRows, kWindow.windowsize, kWindow.endlevel, kWindow.startlevel));
   PlainCounts counts;
@@ -298,7 +299,7 @@ TEST(ColourWindowSums, TheFastFormLeavesTheElementFormsSums) {
     test::FaultyBackend backend;
     backend.element_forms = !fast;
     CompareWorkspace ws;
-    ws.messages = nullptr;
+    ws.messages = {};
     ASSERT_TRUE(create_workspace(backend, ws, kClos, kRows, 21, 4, 0));
     void* dev_sums = nullptr;
     ASSERT_TRUE(backend.malloc(&dev_sums, sizeof(float) * kClos * kRows));
@@ -402,6 +403,29 @@ TEST(Session, EveryFailedCopyIsAnErrorNeverAVerdict) {
   EXPECT_FALSE(status.ok);
   EXPECT_NE(status.message.find("out of memory"), std::string::npos) << status.message;
   EXPECT_EQ(no_memory.frees_of_non_null, 2) << "what was allocated is released";
+}
+
+TEST(Session, SaysWhatItDoesToTheSinkItWasGivenAndNothingToTheStreams) {
+  test::CollectedMessages said;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  for (const bool given_a_sink : {true, false}) {
+    test::FaultyBackend no_memory;
+    no_memory.fail_malloc_at = 3;
+    Session session(no_memory, given_a_sink ? said.sink() : MessageSink{});
+    Geometry g;
+    EXPECT_FALSE(session.prepare(kClos, kRows, kWindow, g).ok);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  using Line = std::pair<MessageKind, std::string>;
+  const std::vector<Line> expected = {
+      {MessageKind::progress, "Using device with major 1, minor 3 !\n"},
+      {MessageKind::progress, "cudaMalloc error, please configure your cuda device!\n"},
+      {MessageKind::failure,
+       "QUORVA: out of memory: " + std::to_string(std::size_t{kClos} * kRows * 3 * sizeof(float)) +
+           " bytes for the comparison workspace could not be had\n"}};
+  EXPECT_EQ(said.lines, expected);
 }
 
 TEST(Session, AStopFlagEndsTheJudgementAtItsNextLaunch) {

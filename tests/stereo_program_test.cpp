@@ -154,7 +154,7 @@ TEST_F(StereoProgramTest, TheFormatsModuleThatCannotBeLoadedIsAnErrorLine) {
   const ProgramRun r = test::run_quorva({pair, "--layout", "sbs"}, work_.path(), limits);
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(
-      r.err.rfind("QUORVA: cannot read image '" + pair + "': the image formats module cannot be loaded (", 0),
+      r.err.rfind("QUORVA: cannot read image '" + pair + "': the OpenImageIO module cannot be loaded (", 0),
       0u)
       << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;

@@ -4,10 +4,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 #include "checks/contour_check.h"
-#include "checks/messages.h"
+#include "device/messages.h"
 #include "kernels/fourier_kernels.h"
 
 namespace quorva {
@@ -17,12 +16,10 @@ bool allocate(device::Backend& backend, const CompareWorkspace& ws, float*& buff
   void* memory = nullptr;
   if (!backend.malloc(&memory, floats * sizeof(float))) {
     say(ws.messages, "cudaMalloc error, please configure your cuda device!\n");
-    // Where the original's message is printed, standard error says what it means.
-    if (ws.messages != nullptr) {
-      std::fflush(ws.messages);
-      std::fprintf(stderr, "QUORVA: out of memory: %zu bytes for the comparison workspace could not be had\n",
-                   floats * sizeof(float));
-    }
+    // Beside the original's message, a failure says what it means.
+    say_failure(ws.messages,
+                "QUORVA: out of memory: %zu bytes for the comparison workspace could not be had\n",
+                floats * sizeof(float));
     return false;
   }
   buffer = static_cast<float*>(memory);
@@ -69,11 +66,10 @@ CompareWorkspace& workspace() {
 bool create_workspace(device::Backend& backend, CompareWorkspace& ws, int clos, int rows, int windowsize,
                       int endlevel, int startlevel) {
   if (!fits_kernel_indices(clos, rows, windowsize) || endlevel > kMaxLevels || startlevel < 0) {
-    if (ws.messages != nullptr)
-      std::fprintf(stderr,
-                   "QUORVA: cannot build a comparison workspace for %d x %d pixels with a window of %d and "
-                   "levels %d to %d\n",
-                   clos, rows, windowsize, startlevel, endlevel - 1);
+    say_failure(ws.messages,
+                "QUORVA: cannot build a comparison workspace for %d x %d pixels with a window of %d and "
+                "levels %d to %d\n",
+                clos, rows, windowsize, startlevel, endlevel - 1);
     return false;
   }
   set_geometry(ws, clos, rows, windowsize, endlevel, startlevel);
@@ -85,7 +81,7 @@ bool create_workspace(device::Backend& backend, CompareWorkspace& ws, int clos, 
   }
   if (!allocate(backend, ws, ws.dev_result, ws.pixel_floats())) return false;
   if (!backend.memset(ws.dev_result, 0, ws.pixel_floats() * sizeof(float))) {
-    if (ws.messages != nullptr) std::fprintf(stderr, "QUORVA: the device could not clear the result plane\n");
+    say_failure(ws.messages, "QUORVA: the device could not clear the result plane\n");
     return false;
   }
 

@@ -4,12 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "checks/filter_bank.h"
 #include "checks/transform_plan.h"
 #include "device/backend.h"
+#include "device/messages.h"
 #include "quorvagpu/transform_mode.h"
 
 namespace quorva {
@@ -38,8 +38,8 @@ struct CompareWorkspace {
   float* dev_averagelum[2] = {};
   float* dev_freq_filter[kMaxLevels] = {};
   LevelInfo level_table[kMaxLevels] = {};
-  TransformPlan plan;            // the transforms' twiddles, made when the contour check first runs in a mode
-  std::FILE* messages = stdout;  // where the lines of messages.h go; nullptr: nowhere
+  TransformPlan plan;  // the transforms' twiddles, made when the contour check first runs in a mode
+  MessageSink messages = library_messages();            // where the workspace and the checks say what they do
   TransformMode transform_mode = TransformMode::exact;  // how the contour check computes its transforms
 
   int windows() const { return x_threads * y_threads; }

@@ -4,7 +4,7 @@
 
 #include "checks/fast_transforms.h"
 #include "checks/kernel_catalogue.h"
-#include "checks/messages.h"
+#include "device/messages.h"
 
 namespace quorva {
 namespace {

@@ -1,10 +1,10 @@
 #include "checks/device_selection.h"
 
-#include "checks/messages.h"
+#include "device/messages.h"
 
 namespace quorva {
 bool select_device(device::DeviceDirectory& devices, device::DeviceProperties& selected,
-                   std::FILE* messages) {
+                   const MessageSink& messages) {
   const int count = devices.device_count();
   if (count == 0) {
     say(messages,

@@ -1,17 +1,15 @@
 // Choosing the device the library runs on, and what it keeps of it.
 #pragma once
 
-#include <cstdio>
-
 #include "device/backend.h"
+#include "device/messages.h"
 
 namespace quorva {
 
-// Walks the devices in order and makes the first one of capability 1.3 or higher current, printing a line
-// for every device it could read to `messages` (nowhere when null). Prints why and returns false when no
-// device is usable.
+// Walks the devices in order and makes the first one of capability 1.3 or higher current, saying a line to
+// `messages` for every device it could read. Says why and returns false when no device is usable.
 bool select_device(device::DeviceDirectory& devices, device::DeviceProperties& selected,
-                   std::FILE* messages = stdout);
+                   const MessageSink& messages = library_messages());
 
 // The device InitCUDA_Export selected (empty before).
 device::DeviceProperties& selected_device();

@@ -1,7 +1,7 @@
 #include "checks/lumcolor_check.h"
 
 #include "checks/kernel_catalogue.h"
-#include "checks/messages.h"
+#include "device/messages.h"
 
 namespace quorva {
 namespace {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cuda/cuda_kernels.h"
+#include "device/messages.h"
 #include "device/runtime.h"
 
 namespace quorva::cuda {
@@ -31,8 +32,8 @@ CudaBackend::CudaBackend(CudaApi& api) : api_(api) {
 bool CudaBackend::check(int error, const char* call, const char* subject) {
   if (error == 0) return true;
   const char* device = current_ < device_count() ? devices_[current_].properties.name.c_str() : "no device";
-  std::fprintf(stderr, "QUORVA: %s%s%s failed on the CUDA device '%s': %s\n", call, subject ? " " : "",
-               subject ? subject : "", device, api_.error_string(error));
+  say_failure(library_messages(), "QUORVA: %s%s%s failed on the CUDA device '%s': %s\n", call,
+              subject ? " " : "", subject ? subject : "", device, api_.error_string(error));
   return false;
 }
 
@@ -75,7 +76,7 @@ bool CudaBackend::launch(const device::KernelEntry& kernel, int blocks, int bloc
     return true;
   const void* function = kernel_function(kernel.id);
   if (function == nullptr) {
-    std::fprintf(stderr, "QUORVA: the kernel %s has no CUDA form\n", kernel.name);
+    say_failure(library_messages(), "QUORVA: the kernel %s has no CUDA form\n", kernel.name);
     return false;
   }
   void* params[] = {const_cast<void*>(args)};

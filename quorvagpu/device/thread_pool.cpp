@@ -3,8 +3,9 @@
 #include <omp.h>
 #include <pthread.h>
 
-#include <cstdio>
 #include <vector>
+
+#include "device/messages.h"
 
 namespace quorva::device {
 namespace {
@@ -36,8 +37,9 @@ int start_thread_pool() {
   const int wanted = omp_get_max_threads();
   const int threads = 1 + threads_that_start(wanted - 1);
   if (threads < wanted) {
-    std::fprintf(stderr, "QUORVA: only %d of %d threads could be started; the analysis runs on %d\n", threads,
-                 wanted, threads);
+    say_failure(library_messages(),
+                "QUORVA: only %d of %d threads could be started; the analysis runs on %d\n", threads, wanted,
+                threads);
     omp_set_num_threads(threads);
   }
   // The runtime keeps the threads of its first team for later regions. The team's size is read so that the

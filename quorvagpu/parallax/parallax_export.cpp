@@ -10,7 +10,8 @@ bool Binocular_ParallaxCompensate_Export(const float* image0, const float* image
                                          const std::atomic<bool>* stop) {
   // A session selects its device for itself: then the matcher selects the same one, quietly.
   quorva::device::DeviceProperties device = quorva::selected_device();
-  if (device.maxThreadsPerBlock <= 0 && !quorva::select_device(quorva::device::runtime(), device, nullptr)) {
+  if (device.maxThreadsPerBlock <= 0 &&
+      !quorva::select_device(quorva::device::runtime(), device, quorva::MessageSink{})) {
     return false;
   }
   quorva::device::StopOnRequest backend(quorva::device::runtime(), stop);

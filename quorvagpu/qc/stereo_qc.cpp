@@ -141,7 +141,7 @@ Status assess_stereo_qc(const float* first, const float* second, int width, int 
                         const std::atomic<bool>* stop) try {
   qc = StereoQc{};
   device::DeviceProperties device = selected_device();
-  if (device.maxThreadsPerBlock <= 0 && !select_device(device::runtime(), device, nullptr))
+  if (device.maxThreadsPerBlock <= 0 && !select_device(device::runtime(), device, MessageSink{}))
     return failure("no usable device for the QC pass");
   device::StopOnRequest backend(device::runtime(), stop);
   const int T = device.maxThreadsPerBlock;

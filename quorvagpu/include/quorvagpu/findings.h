@@ -6,12 +6,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "quorvagpu/messages.h"
 #include "quorvagpu/method_constants.h"
 #include "quorvagpu/quorvagpu.h"
 #include "quorvagpu/transform_mode.h"
@@ -145,11 +145,11 @@ struct Status {
 class QUORVAGPU_API Session {
  public:
   // Chooses the first device of capability 1.3 or higher; status() says whether there is one. The session
-  // prints nothing, unless `messages` is given: then the lines the exports print on standard output (the
-  // device chosen, the window grid, a failed copy) go there.
-  explicit Session(std::FILE* messages = nullptr);
+  // says nothing, unless `messages` is given: then the lines the exports print on standard output (the
+  // device chosen, the window grid, a failed copy) and its failures' explanations go there.
+  explicit Session(MessageSink messages = {});
   // The same on a backend other than the library's own runtime (tests hand in one that fails on demand).
-  explicit Session(device::Backend& backend, std::FILE* messages = nullptr);
+  explicit Session(device::Backend& backend, MessageSink messages = {});
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
