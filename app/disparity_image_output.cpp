@@ -1,7 +1,6 @@
 #include "disparity_image_output.h"
 
-#include "disparity_writer_module.h"
-#include "optional_module.h"
+#include "oiio_module.h"
 
 namespace quorva {
 
@@ -9,14 +8,14 @@ bool write_disparity_image(OutputFile& file, const ParallaxFindings& findings, s
   const std::string& path = file.path();
   const std::string prefix = "cannot write the disparity map '" + path + "': ";
   std::string why;
-  const auto encode =
-      reinterpret_cast<DisparityEncoder>(module_entry(kDisparityWriterModule, kDisparityWriterSymbol, why));
-  if (encode == nullptr) {
-    error = prefix + "the image writer could not be loaded (" + why + ")";
+  const OiioModule* module = oiio_module(why);
+  if (module == nullptr) {
+    error = prefix + why;
     return false;
   }
   std::string bytes;
-  if (!encode(path, findings.width, findings.height, findings.disparity.data(), bytes, why)) {
+  if (!module->encode_disparity(path, findings.width, findings.height, findings.disparity.data(), bytes,
+                                why)) {
     error = prefix + why;
     return false;
   }

@@ -1,12 +1,12 @@
 #include "format_readers.h"
 
-#include "optional_module.h"
+#include "oiio_module.h"
 
 namespace quorva {
 
 const FormatReaders* format_readers(std::string& why) {
-  return module_table<FormatReaders>("libquorva_formats.so", "quorva_format_readers",
-                                     "the image formats module", why);
+  const OiioModule* module = oiio_module(why);
+  return module ? &module->readers : nullptr;
 }
 
 }  // namespace quorva

@@ -1,6 +1,5 @@
-// The readers that need OpenImageIO, as a table of functions. They live in the module libquorva_formats.so,
-// loaded the first time a file other than BMP is read: the program itself maps none of OpenImageIO's many
-// libraries, so that a run on BMP files starts small and works within tight address-space limits.
+// The readers that need OpenImageIO, as a table of functions in the OpenImageIO module (oiio_module.h),
+// loaded the first time a file other than BMP is read.
 #pragma once
 
 #include <cstddef>
@@ -22,10 +21,7 @@ struct FormatReaders {
                             const SizeCheck& check);
 };
 
-// The module's table, loaded once; null, with `why` saying what failed, when the module cannot be loaded.
+// The module's readers, loaded once; null, with `why` saying what failed, when the module cannot be loaded.
 const FormatReaders* format_readers(std::string& why);
 
 }  // namespace quorva
-
-// The module's entry point, looked up by name.
-extern "C" const quorva::FormatReaders* quorva_format_readers();

@@ -340,9 +340,3 @@ bool read_stereo_views(const std::string& path, ColourImage& left, ColourImage& 
 }
 
 }  // namespace quorva
-
-extern "C" __attribute__((visibility("default"))) const quorva::FormatReaders* quorva_format_readers() {
-  static const quorva::FormatReaders readers{quorva::read_oiio_image, quorva::read_oiio_image_in_memory,
-                                             quorva::holds_stereo_views, quorva::read_stereo_views};
-  return &readers;
-}

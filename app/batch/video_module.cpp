@@ -239,7 +239,7 @@ void close_video(void* video) { delete static_cast<Video*>(video); }
 }  // namespace quorva
 
 extern "C" __attribute__((visibility("default"))) const quorva::VideoReaders* quorva_video_readers() {
-  static const quorva::VideoReaders readers{quorva::open_video, quorva::read_video_frame,
-                                            quorva::close_video};
+  static const quorva::VideoReaders readers{quorva::stamp_of<quorva::VideoReaders>(), quorva::open_video,
+                                            quorva::read_video_frame, quorva::close_video};
   return &readers;
 }

@@ -1,15 +1,18 @@
-// Frames of video files, read through OpenImageIO's movie reader (built on FFmpeg), as a table of
-// functions. They live in the module libquorva_video.so, loaded the first time a batch reads a video, so that
-// other runs map none of OpenImageIO's libraries.
+// Frames of video files, decoded by FFmpeg's libraries, as a table of functions. They live in the module
+// libquorva_video.so, loaded the first time a batch reads a video, so that other runs map none of FFmpeg's
+// libraries.
 #pragma once
 
 #include <string>
 
 #include "colour_image.h"
+#include "optional_module.h"
 
 namespace quorva {
 
 struct VideoReaders {
+  static constexpr unsigned kVersion = 1;  // raised whenever this table changes
+  ModuleStamp stamp;
   // Opens a video file and counts its frames; null, with `why`, when it cannot be read as a video.
   void* (*open)(const std::string& path, long& frames, std::string& why);
   // Reads frame `frame` (from 0) as the checks' float colour image: 8-bit samples as they are, deeper ones

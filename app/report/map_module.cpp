@@ -1,17 +1,17 @@
 #include "report/map_module.h"
 
-#include "optional_module.h"
+#include "oiio_module.h"
 
 namespace quorva {
 
 bool draw_map_pngs(const MapRequest& request, MapPictures& pictures, std::string& error) {
   std::string why;
-  const auto entry = reinterpret_cast<MapModuleEntry>(module_entry(QUORVA_MAP_MODULE, kMapModuleEntry, why));
-  if (entry == nullptr) {
-    error = "the map's drawing module could not be loaded: " + why;
+  const OiioModule* module = oiio_module(why);
+  if (module == nullptr) {
+    error = "the map cannot be drawn: " + why;
     return false;
   }
-  return entry(request, pictures, error);
+  return module->draw_map(request, pictures, error);
 }
 
 }  // namespace quorva

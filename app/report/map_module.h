@@ -1,6 +1,4 @@
-// The map is drawn by a module of its own (libquorva_map.so beside the program), loaded only when a map is
-// asked for: OpenImageIO and the libraries it brings would otherwise be loaded by every run, and they take
-// hundreds of megabytes of address space before anything is judged.
+// The map is drawn by the OpenImageIO module (oiio_module.h), loaded only when a map is asked for.
 #pragma once
 
 #include <string>
@@ -32,9 +30,11 @@ struct MapPictures {
   std::string thumbnail;
 };
 
-// The module's entry point, looked up by this name.
-using MapModuleEntry = bool (*)(const MapRequest& request, MapPictures& pictures, std::string& error);
-constexpr const char* kMapModuleEntry = "quorva_draw_findings_map";
+// Draws the map (and its thumbnail when asked) as the bytes of PNG files; `error` says why not.
+using MapDrawer = bool (*)(const MapRequest& request, MapPictures& pictures, std::string& error);
+
+// The module's drawer.
+bool draw_map_pictures(const MapRequest& request, MapPictures& pictures, std::string& error);
 
 // Loads the module and draws the map (and its thumbnail when asked) as the bytes of PNG files; `error` says
 // why not.
