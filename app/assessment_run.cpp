@@ -36,9 +36,9 @@ int fail(const std::string& message, int status = kExitFailure) {
 // The text report as the judgement goes, around the compensated mode's matching and QC pass.
 class SingleRunSteps : public CompensatingSteps {
  public:
-  SingleRunSteps(const RunParameters& parameters, const QcLimits& limits, int width, int height,
-                 Session& session, PairProgress& progress, OutputFile& disparity)
-      : CompensatingSteps(parameters, limits, width, height),
+  SingleRunSteps(const RunParameters& parameters, const QcLimits& limits, Session& session,
+                 PairProgress& progress, OutputFile& disparity)
+      : CompensatingSteps(parameters, limits),
         parameters_(parameters),
         session_(session),
         progress_(progress),
@@ -168,7 +168,7 @@ int run_assessment(int argc, const char* const* argv) {
   const int width = a.width;
   const int height = a.height;
   PairProgress progress;
-  SingleRunSteps steps(parameters, limits, width, height, *session, progress, disparity);
+  SingleRunSteps steps(parameters, limits, *session, progress, disparity);
   Findings findings;
   const PairFault fault =
       judge_pair(*session, a, b, parameters, report != nullptr ? Keeping::kEverything : Keeping::kReasons,

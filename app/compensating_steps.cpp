@@ -9,18 +9,18 @@ namespace quorva {
 PairFault CompensatingSteps::before_checks(ColourImage& first, ColourImage& second,
                                            const ViewingGeometry& geometry) {
   if (parameters_.parallax.mode != ParallaxMode::kCompensate) return {};
-  const ParallaxSettings settings = parallax_settings(parameters_, geometry.windowsize, width_);
+  const ParallaxSettings settings = parallax_settings(parameters_, geometry.windowsize, first.width);
   const double distance = viewing_distance_pixels(parameters_.Display_Resolution, parameters_.Ratio);
   std::string error;
-  UserFrameEyes eyes;
-  if (!compensate_second_eye(first, second, width_ > height_, settings, found_, error,
-                             parameters_.parallax.qc ? &eyes : nullptr)) {
+  ColourImage given_second;
+  if (!compensate_second_eye(first, second, settings, found_, error,
+                             parameters_.parallax.qc ? &given_second : nullptr)) {
     return {kExitFailure, error};
   }
   report_ = ParallaxReport{parameters_.parallax.comfort_degrees, distance, settings, &found_};
   PairFault fault = matched(*report_);
   if (!fault.ok() || !parameters_.parallax.qc) return fault;
-  const Status status = assess_stereo_qc(eyes.first.rgb.data(), eyes.second.rgb.data(), width_, height_,
+  const Status status = assess_stereo_qc(first.rgb.data(), given_second.rgb.data(), first.width, first.height,
                                          found_, settings, QcViewing{distance}, limits_, qc_, stop_flag());
   if (!status.ok) return {kExitFailure, status.message};
   qc_assessed(qc_);

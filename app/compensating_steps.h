@@ -1,5 +1,5 @@
-// The steps a judgement takes between the turn to portrait and the checks when the views are compensated:
-// the second eye matched to the first and, with --qc, the QC pass on the eyes as the user gave them. Every
+// The steps a judgement takes before the turn to portrait when the views are compensated: the second eye
+// matched to the first and, with --qc, the QC pass, both on the eyes as the user gave them. Every
 // front end takes these same steps, so that a pair gets one answer however it is judged; the single run
 // derives from them to print as it goes.
 #pragma once
@@ -17,9 +17,9 @@ namespace quorva {
 
 class CompensatingSteps : public JudgeSteps {
  public:
-  // `width` × `height`: the user's images, before any turn to portrait. `limits` must outlive the steps.
-  CompensatingSteps(const JudgementConditions& parameters, const QcLimits& limits, int width, int height)
-      : parameters_(parameters), limits_(limits), width_(width), height_(height) {}
+  // `limits` must outlive the steps.
+  CompensatingSteps(const JudgementConditions& parameters, const QcLimits& limits)
+      : parameters_(parameters), limits_(limits) {}
 
   // Matches the views when the run compensates them (the second eye is replaced by its compensated form),
   // then runs the QC pass when it is asked for; nothing otherwise.
@@ -41,8 +41,6 @@ class CompensatingSteps : public JudgeSteps {
  private:
   const JudgementConditions& parameters_;
   const QcLimits& limits_;
-  int width_;
-  int height_;
   ParallaxFindings found_;
   std::optional<ParallaxReport> report_;
   StereoQc qc_;

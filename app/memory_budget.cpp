@@ -92,8 +92,7 @@ double workspace_bytes(std::int64_t clos, std::int64_t rows, int windowsize) {
   return static_cast<double>(most);
 }
 
-// The compensated mode: the matcher, two copies of the eyes as given, one more while one is reflected, and
-// the compensated eye.
+// The compensated mode: the matcher, the compensated eye it gives and its copy that replaces the second eye.
 double compensation_bytes(std::int64_t width, std::int64_t height, const JudgementConditions& conditions,
                           const ViewingGeometry& g) {
   const double pixels = static_cast<double>(width) * static_cast<double>(height);
@@ -101,7 +100,7 @@ double compensation_bytes(std::int64_t width, std::int64_t height, const Judgeme
   const unsigned long long matcher =
       Binocular_ParallaxCompensate_bytes_Export(static_cast<int>(width), static_cast<int>(height), settings);
   if (matcher == 0) return std::numeric_limits<double>::infinity();
-  return static_cast<double>(matcher) + 4 * kFloatPixelBytes * pixels;
+  return static_cast<double>(matcher) + 2 * kFloatPixelBytes * pixels;
 }
 
 }  // namespace

@@ -47,11 +47,8 @@ PairFault judge_pair(Session& session, ColourImage& first, ColourImage& second,
   keep_in_colour_range(first);
   keep_in_colour_range(second);
   const bool landscape = first.width > first.height;
-  if (landscape && (!transpose(first) || !transpose(second))) {
-    return {kExitFailure, "not enough memory for the images"};
-  }
-  const int clos = first.width;
-  const int rows = first.height;
+  const int clos = std::min(first.width, first.height);
+  const int rows = std::max(first.width, first.height);
   steps.portrait(clos, rows);
 
   const ViewingGeometry geometry = compute_viewing_geometry(conditions.Display_Resolution, conditions.Ratio);
@@ -59,8 +56,12 @@ PairFault judge_pair(Session& session, ColourImage& first, ColourImage& second,
   Geometry prepared;
   Status status = session.prepare(clos, rows, window, prepared);
   if (!status.ok) return {kExitFailure, status.message};
+  // The views are matched along the rows the user gave, so they are turned only after.
   fault = steps.before_checks(first, second, geometry);
   if (!fault.ok()) return fault;
+  if (landscape && (!transpose(first) || !transpose(second))) {
+    return {kExitFailure, "not enough memory for the images"};
+  }
   status = session.assess({first.rgb.data(), second.rgb.data(), clos, rows, landscape}, window,
                           check_options(conditions, keeping), findings);
   if (!status.ok) return {kExitFailure, status.message};

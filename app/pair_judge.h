@@ -21,14 +21,15 @@ struct PairFault {
   bool ok() const { return status == 0; }
 };
 
-// What a run does between the steps of a judgement: the single run prints its report as it goes and may
-// compensate the second eye. The steps of a batch do nothing.
+// What a run does between the steps of a judgement: the single run prints its report as it goes, and every
+// front end may compensate the second eye.
 class JudgeSteps {
  public:
   virtual ~JudgeSteps() = default;
-  // The pair is in portrait now, clos × rows pixels.
+  // The pair will be judged in portrait, clos × rows pixels.
   virtual void portrait(int /*clos*/, int /*rows*/) {}
-  // The workspace is ready and the checks come next; a fault stops the judgement.
+  // The workspace is ready; the eyes are still as the user gave them, and are turned to portrait for the
+  // checks that come next. A fault stops the judgement.
   virtual PairFault before_checks(ColourImage& /*first*/, ColourImage& /*second*/,
                                   const ViewingGeometry& /*geometry*/) {
     return {};

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "image_input.h"
 #include "quorvagpu/visual_angle.h"
 #include "stop_request.h"
 
@@ -24,31 +23,17 @@ ParallaxSettings parallax_settings(const JudgementConditions& parameters, int wi
   return s;
 }
 
-bool compensate_second_eye(const ColourImage& a, ColourImage& b, bool portrait_from_landscape,
-                           const ParallaxSettings& settings, ParallaxFindings& findings, std::string& error,
-                           UserFrameEyes* keep) {
-  // The transposition is its own inverse: undoing it gives the pair as the user gave it.
-  ColourImage first = a;
-  ColourImage second = b;
-  if (portrait_from_landscape && (!transpose(first) || !transpose(second))) {
-    error = "not enough memory for the images";
-    return false;
-  }
-  if (!Binocular_ParallaxCompensate_Export(first.rgb.data(), second.rgb.data(), first.width, first.height,
-                                           settings, findings, stop_flag())) {
+bool compensate_second_eye(const ColourImage& a, ColourImage& b, const ParallaxSettings& settings,
+                           ParallaxFindings& findings, std::string& error, ColourImage* kept_second) {
+  if (!Binocular_ParallaxCompensate_Export(a.rgb.data(), b.rgb.data(), a.width, a.height, settings, findings,
+                                           stop_flag())) {
     error = "the views could not be matched (device memory or a copy failed)";
     return false;
   }
-  ColourImage compensated;
-  compensated.width = first.width;
-  compensated.height = first.height;
-  compensated.rgb = findings.compensated;
-  if (portrait_from_landscape && !transpose(compensated)) {
-    error = "not enough memory for the images";
-    return false;
-  }
+  // A copy: the QC pass reads the compensated eye from the findings.
+  ColourImage compensated{a.width, a.height, findings.compensated};
+  if (kept_second) *kept_second = std::move(b);
   b = std::move(compensated);
-  if (keep) *keep = {std::move(first), std::move(second)};
   return true;
 }
 

@@ -16,19 +16,12 @@ namespace quorva {
 // analysis window for the findings.
 ParallaxSettings parallax_settings(const JudgementConditions& parameters, int windowsize, int width);
 
-// The two eyes as the user gave them (not turned to portrait), kept for the QC pass.
-struct UserFrameEyes {
-  ColourImage first;
-  ColourImage second;
-};
-
 // Replaces the second eye `b` by its compensated form, matched to the first eye `a` along the rows of the
-// images as the user gave them (`portrait_from_landscape`: the pair has been transposed for the checks and
-// is matched along its columns). With `keep`, the eyes as the user gave them are left there. On failure
-// `error` says why.
-bool compensate_second_eye(const ColourImage& a, ColourImage& b, bool portrait_from_landscape,
-                           const ParallaxSettings& settings, ParallaxFindings& findings, std::string& error,
-                           UserFrameEyes* keep = nullptr);
+// images as the user gave them, before any turn to portrait. With `kept_second`, the second eye as it was
+// is moved there. On failure `error` says why and `b` is as it was.
+bool compensate_second_eye(const ColourImage& a, ColourImage& b, const ParallaxSettings& settings,
+                           ParallaxFindings& findings, std::string& error,
+                           ColourImage* kept_second = nullptr);
 
 // Whether the findings alone make the pair one that cannot be fused.
 inline bool parallax_fails(const ParallaxFindings& findings) {

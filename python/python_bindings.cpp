@@ -166,7 +166,7 @@ class SessionBinding {
     if (!conditions.parallax.qc_limits.empty() &&
         !read_qc_limits(conditions.parallax.qc_limits, limits, error))
       throw JudgingError(error);
-    CompensatingSteps steps(conditions, limits, width, height);
+    CompensatingSteps steps(conditions, limits);
     Findings findings;
     const PairFault fault = judge_pair(session_, a, b, conditions, Keeping::kEverything, steps, findings);
     if (!fault.ok()) throw JudgingError(fault.message);

@@ -188,7 +188,7 @@ int run_batch(int argc, const char* const* argv) {
       if (timed)
         timing_offset =
             timing.add(pair.left.rgb.data(), pair.right.rgb.data(), outcome.width, outcome.height);
-      steps.emplace(job.conditions, limits, outcome.width, outcome.height);
+      steps.emplace(job.conditions, limits);
       // A report's maps need the findings in full.
       const Keeping keeping =
           options.planes || !options.report.empty() ? Keeping::kEverything : Keeping::kVerdict;
