@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "checks/kernel_catalogue.h"
+#include "host_forms/contour_compare_form.h"
 #include "support/seeded_values.h"
 
 namespace quorva {
@@ -44,6 +48,36 @@ INSTANTIATE_TEST_SUITE_P(LevelWindows, ContrastThresholdTest,
                                          ThresholdCase{31, 104.6293, 1.9281, 2.1942, 2.8127},
                                          ThresholdCase{41, 18.4867, 1.1753, 1.4414, 2.0599},
                                          ThresholdCase{43, -16.6354, NAN, NAN, NAN}));
+
+// The host form compares each pair's contrast with one number per window instead of taking its logarithm:
+// the two must agree for every contrast, at the boundary and anywhere else, for thresholds of every kind.
+TEST(LeastVisibleContrast, AgreesWithTheLogarithmForEveryContrast) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const float thresholds[] = {0.6698f, 0.9359f, 1.5544f, -0.3f, 0.0f, 2.5f,
+                              -45.0f,  40.0f,   41.0f,   -kInf, kInf, NAN};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<std::uint32_t> any_bits;
+  std::uniform_real_distribution<float> usual(0.0f, 1.0f);
+  for (const float t : thresholds) {
+    const float least = host_forms::least_visible_contrast(t);
+    if (std::isnan(least)) {
+      EXPECT_FALSE(kernels::contour_visible(t, kInf)) << t;
+    } else {
+      EXPECT_TRUE(kernels::contour_visible(t, least)) << t;
+      const float below = std::nextafter(least, 0.0f);
+      if (below > 0.0f) {
+        EXPECT_FALSE(kernels::contour_visible(t, below)) << t;
+      }
+    }
+    int disagreements = 0;
+    for (int k = 0; k < 200000; ++k) {
+      // Half any float at all (negative, not a number, infinite), half the contrasts pairs have.
+      const float c = k % 2 ? kernels::bits_float(any_bits(random)) : usual(random);
+      disagreements += kernels::contour_visible(t, c) != (c >= least);
+    }
+    EXPECT_EQ(disagreements, 0) << t;
+  }
+}
 
 TEST(ContrastThreshold, ThePolynomialIsPositiveUpTo42AndNegativeFrom43) {
   for (int w = 1; w <= 42; ++w) EXPECT_GT(kernels::contrast_polynomial(w), 0.0f) << w;

@@ -1,8 +1,12 @@
 // Host form of the per-level contour comparison. Each window's band pixels are copied into planes, their
 // linear greens computed once (the element form computes each up to eight times), and every pair of a
-// direction is judged in vector lanes. A pair adds −1, 0 or +1 to its window's balance; the partial sums
-// are whole numbers far below 2²⁴, which a float holds exactly whatever the order of the additions, so the
-// flags are the element form's, bit for bit.
+// direction is judged in vector lanes. Whether a pair's contrast is visible is one comparison with the
+// window's least visible contrast, found once, where the element form takes a logarithm for every pair. A
+// pair adds −1, 0 or +1 to its window's balance; the partial sums are whole numbers far below 2²⁴, which a
+// float holds exactly whatever the order of the additions, so the flags are the element form's, bit for bit.
+#include "host_forms/contour_compare_form.h"
+
+#include <cstdint>
 #include <vector>
 
 #include "host_forms/form_registration.h"
@@ -61,7 +65,7 @@ void load_eye(const float* img, int n, EyePlanes& e, float* band_green) {
 struct PairThresholds {
   float high;
   float low;
-  float visibility;  // the window's contrast threshold
+  float least_visible;  // the window's least visible contrast
 };
 
 QUORVA_PIXEL_CLONES int window_balance(const EyePlanes& e0, const EyePlanes& e1, const int* neighbours, int n,
@@ -81,7 +85,7 @@ QUORVA_PIXEL_CLONES int window_balance(const EyePlanes& e0, const EyePlanes& e1,
                                                       kernels::michelson_contrast(G1[p], G1[q]));
       const bool matched = kernels::pair_matched(dE0, dE1, t.high, t.low);
       const bool unmatched_visible =
-          kernels::pair_unmatched(dE0, dE1, t.high, t.low) & kernels::contour_visible(t.visibility, contrast);
+          kernels::pair_unmatched(dE0, dE1, t.high, t.low) & (contrast >= t.least_visible);
       balance += exists ? (matched ? 1 : (unmatched_visible ? -1 : 0)) : 0;
     }
   }
@@ -108,7 +112,8 @@ struct ContourCompareForm {
     for (int i = first; i < end; ++i) {
       load_eye(a.cuda_img0 + kernels::cell_offset(i, w, 0, 0), n, e0, band_green);
       load_eye(a.cuda_img1 + kernels::cell_offset(i, w, 0, 0), n, e1, band_green);
-      const PairThresholds t{a.threshold_high, a.threshold_low, kernels::window_contrast_threshold(a, i)};
+      const PairThresholds t{a.threshold_high, a.threshold_low,
+                             least_visible_contrast(kernels::window_contrast_threshold(a, i))};
       const int balance = window_balance(e0, e1, neighbours.data(), n, t);
       a.cuda_result[i] = kernels::contour_flag(static_cast<float>(balance));
     }
@@ -119,6 +124,26 @@ struct ContourCompareForm {
 };
 
 }  // namespace
+
+float least_visible_contrast(float threshold) {
+  const auto visible = [threshold](std::uint32_t bits) {
+    return kernels::contour_visible(threshold, kernels::bits_float(bits));
+  };
+  constexpr std::uint32_t kInfinityBits = 0x7f800000u;
+  if (!visible(kInfinityBits)) return kernels::kNotANumber;
+  // Positive floats are in the order of their bits: halve the range between the least and infinity.
+  std::uint32_t low = 1;
+  std::uint32_t high = kInfinityBits;
+  while (low < high) {
+    const std::uint32_t middle = low + (high - low) / 2;
+    if (visible(middle)) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return kernels::bits_float(low);
+}
 
 QUORVA_HOST_FORM(CompareLevel, ContourCompareForm);
 
