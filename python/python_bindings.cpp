@@ -1,14 +1,18 @@
 // The Python package's extension: judges pairs read from files or given as arrays with the program's own
-// readers, checks and report, and hands the report back as the JSON text the program writes. The GIL is
-// released while images are read and judged.
+// readers, checks and report, and hands the report back as Python objects built straight from the report the
+// program writes as JSON, its merged planes as numpy arrays. The GIL is released while images are read and
+// judged.
 #include <nanobind/nanobind.h>
 #include <nanobind/ndarray.h>
 #include <nanobind/stl/string.h>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -130,33 +134,113 @@ ColourImage colour_image_of(const Pixels& pixels, const char* which) {
   return image;
 }
 
+// An offset's merged plane, windows down × across, as a numpy array of the floats the report holds.
+nb::object merged_plane(const Json& values, std::size_t down, std::size_t across) {
+  auto floats = std::make_unique<std::vector<float>>();
+  floats->reserve(values.size());
+  for (const Json& v : values) floats->push_back(v.is_number() ? v.get<float>() : NAN);
+  if (floats->size() != down * across) throw JudgingError("a merged plane does not fill the window grid");
+  float* data = floats->data();
+  nb::capsule owner(floats.get(), [](void* held) noexcept { delete static_cast<std::vector<float>*>(held); });
+  floats.release();
+  return nb::cast(nb::ndarray<nb::numpy, float, nb::ndim<2>>(data, {down, across}, owner));
+}
+
+// A float of the report as Python reads it from the JSON text: the fewest digits that read back to the same
+// float, read as a double.
+double as_written(float number) {
+  char text[64];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text - 1, number);
+  *written.ptr = '\0';
+  return std::strtod(text, nullptr);
+}
+
+// A value of the report as Python has it from the JSON text: a number that is not finite, which the text
+// writes as null, is None.
+nb::object python_value(const Json& value) {
+  using Type = Json::value_t;
+  switch (value.type()) {
+    case Type::boolean:
+      return nb::bool_(value.get<bool>());
+    case Type::number_integer:
+      return nb::int_(value.get<std::int64_t>());
+    case Type::number_unsigned:
+      return nb::int_(value.get<std::uint64_t>());
+    case Type::number_float: {
+      const float number = value.get<float>();
+      return std::isfinite(number) ? nb::object(nb::float_(as_written(number))) : nb::none();
+    }
+    case Type::string: {
+      const std::string& text = value.get_ref<const std::string&>();
+      return nb::str(text.data(), text.size());
+    }
+    case Type::array: {
+      nb::list list;
+      for (const Json& item : value) list.append(python_value(item));
+      return list;
+    }
+    case Type::object: {
+      nb::dict dict;
+      for (const auto& [key, item] : value.items())
+        dict[nb::str(key.data(), key.size())] = python_value(item);
+      return dict;
+    }
+    default:
+      return nb::none();
+  }
+}
+
+// The report as a dict, each offset's merged plane a numpy array.
+nb::object python_report(const Json& report) {
+  nb::object result = python_value(report);
+  const Json& geometry = report.at("geometry");
+  const auto down = geometry.at("y_threads").get<std::size_t>();
+  const auto across = geometry.at("x_threads").get<std::size_t>();
+  const Json& offsets = report.at("contour").at("offsets");
+  nb::list python_offsets = nb::borrow<nb::list>(result["contour"]["offsets"]);
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    if (offsets[i].contains("merged"))
+      python_offsets[i]["merged"] = merged_plane(offsets[i]["merged"], down, across);
+  }
+  return result;
+}
+
 // One device and one workspace for every pair it judges; the workspace is rebuilt only when the geometry
 // changes.
 class SessionBinding {
  public:
-  std::string assess_files(const std::string& first, const std::string& second,
-                           const JudgementConditions& conditions) {
-    ColourImage a;
-    ColourImage b;
-    std::string error;
-    if (!read_eye_images(first, second, StereoLayout::kTwoFiles, false, a, b, error))
-      throw JudgingError(error);
-    return judge(a, b, first, second, conditions);
+  nb::object assess_files(const std::string& first, const std::string& second,
+                          const JudgementConditions& conditions) {
+    Json report;
+    {
+      const nb::gil_scoped_release released;
+      ColourImage a;
+      ColourImage b;
+      std::string error;
+      if (!read_eye_images(first, second, StereoLayout::kTwoFiles, false, a, b, error))
+        throw JudgingError(error);
+      report = judge(a, b, first, second, conditions);
+    }
+    return python_report(report);
   }
 
-  std::string assess_arrays(const Pixels& first, const Pixels& second,
-                            const JudgementConditions& conditions) {
-    check_array_size(first, "the first", conditions);
-    check_array_size(second, "the second", conditions);
-    ColourImage a = colour_image_of(first, "the first");
-    ColourImage b = colour_image_of(second, "the second");
-    return judge(a, b, "<array>", "<array>", conditions);
+  nb::object assess_arrays(const Pixels& first, const Pixels& second, const JudgementConditions& conditions) {
+    Json report;
+    {
+      const nb::gil_scoped_release released;
+      check_array_size(first, "the first", conditions);
+      check_array_size(second, "the second", conditions);
+      ColourImage a = colour_image_of(first, "the first");
+      ColourImage b = colour_image_of(second, "the second");
+      report = judge(a, b, "<array>", "<array>", conditions);
+    }
+    return python_report(report);
   }
 
  private:
   // One pair at a time: calls from several threads take turns, as the session's workspace holds one pair.
-  std::string judge(ColourImage& a, ColourImage& b, const std::string& first, const std::string& second,
-                    const JudgementConditions& conditions) {
+  Json judge(ColourImage& a, ColourImage& b, const std::string& first, const std::string& second,
+             const JudgementConditions& conditions) {
     const std::lock_guard<std::mutex> one_at_a_time(judging_);
     if (!session_.status().ok) throw JudgingError(session_.status().message);
     const int width = a.width;
@@ -173,7 +257,7 @@ class SessionBinding {
     RunContext run{first, second, width, height, conditions.Display_Resolution, conditions.Ratio};
     run.parallax = steps.parallax();
     run.qc = steps.qc();
-    return findings_json(findings, run).dump();
+    return findings_json(findings, run);
   }
 
   std::mutex judging_;
@@ -195,8 +279,6 @@ NB_MODULE(_quorva, m) {
 
   nb::class_<SessionBinding>(m, "Session")
       .def(nb::init<>())
-      .def("assess_files", &SessionBinding::assess_files, "first"_a, "second"_a, "conditions"_a,
-           nb::call_guard<nb::gil_scoped_release>())
-      .def("assess_arrays", &SessionBinding::assess_arrays, "first"_a, "second"_a, "conditions"_a,
-           nb::call_guard<nb::gil_scoped_release>());
+      .def("assess_files", &SessionBinding::assess_files, "first"_a, "second"_a, "conditions"_a)
+      .def("assess_arrays", &SessionBinding::assess_arrays, "first"_a, "second"_a, "conditions"_a);
 }

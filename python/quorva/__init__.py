@@ -6,7 +6,6 @@ same geometry, for loops over the frames of a film. Either returns the report th
 cluster.
 """
 
-import json
 import os
 
 import numpy as np
@@ -20,15 +19,6 @@ __all__ = ["assess", "Session", "QuorvaError"]
 
 def _is_path(image):
     return isinstance(image, (str, bytes, os.PathLike))
-
-
-def _with_planes(report):
-    """The report with its planes as numpy arrays: each offset's merged plane, windows down × across."""
-    geometry = report["geometry"]
-    shape = (geometry["y_threads"], geometry["x_threads"])
-    for offset in report["contour"]["offsets"]:
-        offset["merged"] = np.asarray(offset["merged"], dtype=np.float32).reshape(shape)
-    return report
 
 
 class Session:
@@ -66,12 +56,10 @@ class Session:
         conditions = _conditions(rate, named, highest_lum, display_resolution, ratio, mode, parallax or "", comfort,
                                  bool(qc), os.fsdecode(qc_limits) if qc_limits is not None else "")
         if _is_path(left) and _is_path(right):
-            text = self._session.assess_files(os.fsdecode(left), os.fsdecode(right), conditions)
-        elif not _is_path(left) and not _is_path(right):
-            text = self._session.assess_arrays(np.asarray(left), np.asarray(right), conditions)
-        else:
-            raise TypeError("give two paths or two arrays")
-        return _with_planes(json.loads(text))
+            return self._session.assess_files(os.fsdecode(left), os.fsdecode(right), conditions)
+        if not _is_path(left) and not _is_path(right):
+            return self._session.assess_arrays(np.asarray(left), np.asarray(right), conditions)
+        raise TypeError("give two paths or two arrays")
 
 
 def assess(left, right, **conditions):
