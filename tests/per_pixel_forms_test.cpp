@@ -1,11 +1,12 @@
-// The host's vector forms of the per-pixel kernels and the level filter against their element forms, bit for
-// bit: on element counts that are no multiple of any vector or chunk, on launches that cover more than every
-// element, fewer than every element, and launches whose `threads` argument is not their block size. Floats an
-// element does not write keep their starting value in both forms.
+// The host's vector forms of the per-pixel kernels, the level filter and the colour window's column sums
+// against their element forms, bit for bit: on element counts that are no multiple of any vector or chunk, on
+// launches that cover more than every element, fewer than every element, and launches whose `threads`
+// argument is not their block size. Floats an element does not write keep their starting value in both forms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -71,6 +72,62 @@ TEST(PerPixelForms, BandLabIsTheElementForm) {
       const kernels::BandLabArgs b{l.threads, fast.data(), fast.data() + 1, n};
       run_both(catalogue::BandLab, a, b, l);
       ASSERT_TRUE(test::same_floats(element, fast)) << n << " band pixels";
+    }
+  }
+}
+
+// Whether two planes of sums are the same bit for bit, but that a sum which is not a number may be so with
+// either sign: which of two such operands an addition passes on is the compiler's choice, and such a sum
+// flags nothing and is reported as null whatever its sign.
+bool same_sums(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (std::isnan(a[k]) && std::isnan(b[k])) continue;
+    if (std::memcmp(&a[k], &b[k], sizeof(double)) != 0) return false;
+  }
+  return true;
+}
+
+// Lab values whose differences span twelve decades, so that a running double sum rounds and the order of
+// its additions shows, with the special values of channel_values among them.
+std::vector<float> wide_lab_values(std::size_t count, unsigned seed) {
+  std::vector<float> v = test::seeded_floats(count, seed, -1.0f, 1.0f);
+  const std::vector<float> special = channel_values(count, seed);
+  for (std::size_t i = 0; i < count; ++i) {
+    v[i] *= std::pow(10.0f, static_cast<float>(static_cast<int>(i % 13) - 6));
+    if (i % 11 == 3) v[i] = special[i];
+  }
+  return v;
+}
+
+struct BoxSumCase {
+  int xsamples;
+  int ysamples;
+  int windowsize;
+};
+
+TEST(PerPixelForms, ColumnBoxSumsAreTheElementForms) {
+  // Several chunks and a part of one across; a window as high as the image; one pixel wide; none that fits.
+  const BoxSumCase cases[] = {{150, 40, 7}, {64, 21, 21}, {3, 5, 1}, {200, 9, 10}};
+  for (const BoxSumCase& c : cases) {
+    const std::size_t pixels = static_cast<std::size_t>(c.xsamples) * c.ysamples;
+    const std::vector<float> lab0 = wide_lab_values(3 * pixels, c.xsamples);
+    const std::vector<float> lab1 = wide_lab_values(3 * pixels, c.ysamples + 7);
+    for (const Launch& l : launches_over(c.xsamples)) {
+      std::vector<double> element(pixels, -7.0), fast(pixels, -7.0);
+      kernels::ColumnBoxSumsArgs a{l.threads,
+                                   const_cast<float*>(lab0.data()),
+                                   const_cast<float*>(lab1.data()),
+                                   element.data(),
+                                   c.windowsize,
+                                   c.xsamples,
+                                   c.ysamples};
+      kernels::ColumnBoxSumsArgs b = a;
+      b.cuda_columns = fast.data();
+      run_both(catalogue::ColumnBoxSums, a, b, l);
+      ASSERT_TRUE(same_sums(element, fast))
+          << c.xsamples << " x " << c.ysamples << ", window " << c.windowsize << ", " << l.blocks
+          << " blocks of " << l.block_size << ", threads " << l.threads;
     }
   }
 }
