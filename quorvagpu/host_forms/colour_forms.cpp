@@ -16,8 +16,9 @@ using kernels::ColourConversionArgs;
 
 // A channel from the table when it is a whole value 0–255 (every pixel of an 8-bit image), else computed.
 float linear_channel(float c, const std::array<float, 256>& table) {
-  const float clamped = std::fmin(std::fmax(c, 0.0f), 255.0f);  // not a number becomes 0, and fails below
-  const int k = static_cast<int>(clamped);
+  // Comparisons, not fmin and fmax, which this build calls in the C library: not a number becomes 0, and
+  // fails below.
+  const int k = c > 0.0f ? (c < 255.0f ? static_cast<int>(c) : 255) : 0;
   return static_cast<float>(k) == c ? table[k] : kernels::linearise_srgb(c);
 }
 
