@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -83,7 +84,10 @@ bool same_sums(const std::vector<double>& a, const std::vector<double>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t k = 0; k < a.size(); ++k) {
     if (std::isnan(a[k]) && std::isnan(b[k])) continue;
-    if (std::memcmp(&a[k], &b[k], sizeof(double)) != 0) return false;
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, &a[k], sizeof x);
+    std::memcpy(&y, &b[k], sizeof y);
+    if (x != y) return false;
   }
   return true;
 }
