@@ -25,9 +25,10 @@ ParallaxSettings parallax_settings(const JudgementConditions& parameters, int wi
 
 bool compensate_second_eye(const ColourImage& a, ColourImage& b, const ParallaxSettings& settings,
                            ParallaxFindings& findings, std::string& error, ColourImage* kept_second) {
-  if (!Binocular_ParallaxCompensate_Export(a.rgb.data(), b.rgb.data(), a.width, a.height, settings, findings,
-                                           stop_flag())) {
-    error = "the views could not be matched (device memory or a copy failed)";
+  const Status matched = Binocular_ParallaxCompensate_Export(a.rgb.data(), b.rgb.data(), a.width, a.height,
+                                                             settings, findings, stop_flag());
+  if (!matched.ok) {
+    error = matched.message;
     return false;
   }
   // A copy: the QC pass reads the compensated eye from the findings.

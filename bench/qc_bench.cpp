@@ -56,8 +56,8 @@ void BM_QcBesideCompensate(benchmark::State& state) {
   for (auto _ : state) {
     const double start = process_seconds();
     ParallaxFindings matching;
-    if (!Binocular_ParallaxCompensate_Export(first.data(), second.data(), width, height, settings,
-                                             matching)) {
+    if (!Binocular_ParallaxCompensate_Export(first.data(), second.data(), width, height, settings, matching)
+             .ok) {
       state.SkipWithError("matching failed");
       return;
     }

@@ -185,11 +185,15 @@ TEST(ParallaxExport, AStopFlagEndsTheMatchingAtItsNextLaunch) {
   const std::vector<float> image = test::to_floats(test::uniform_image(64, 48, 90, 120, 150));
   std::atomic<bool> stop{true};
   ParallaxFindings f;
-  EXPECT_FALSE(
-      Binocular_ParallaxCompensate_Export(image.data(), image.data(), 64, 48, settings(10, 5.0f), f, &stop));
+  const quorva::Status stopped =
+      Binocular_ParallaxCompensate_Export(image.data(), image.data(), 64, 48, settings(10, 5.0f), f, &stop);
+  EXPECT_FALSE(stopped.ok);
+  EXPECT_TRUE(stopped.stopped) << "a stop is not a fault of the device";
+  EXPECT_EQ(stopped.message, "stopped on request");
   stop = false;
   EXPECT_TRUE(
-      Binocular_ParallaxCompensate_Export(image.data(), image.data(), 64, 48, settings(10, 5.0f), f, &stop));
+      Binocular_ParallaxCompensate_Export(image.data(), image.data(), 64, 48, settings(10, 5.0f), f, &stop)
+          .ok);
   EXPECT_TRUE(f.compensated == image);
 }
 

@@ -72,7 +72,8 @@ class RealPairQc : public testing::Test {
     const std::vector<float> b = test::to_floats(second);
     ParallaxFindings matching;
     EXPECT_TRUE(
-        Binocular_ParallaxCompensate_Export(a.data(), b.data(), first_->width, first_->height, s, matching));
+        Binocular_ParallaxCompensate_Export(a.data(), b.data(), first_->width, first_->height, s, matching)
+            .ok);
     StereoQc qc;
     const Status status =
         assess_stereo_qc(a.data(), b.data(), first_->width, first_->height, matching, s, {distance}, {}, qc);

@@ -47,7 +47,8 @@ QcRun run_qc(const QcPair& pair) {
   const std::vector<float> second = test::to_floats(pair.second);
   QcRun run;
   EXPECT_TRUE(Binocular_ParallaxCompensate_Export(first.data(), second.data(), pair.first.width,
-                                                  pair.first.height, s, run.matching));
+                                                  pair.first.height, s, run.matching)
+                  .ok);
   const Status status = assess_stereo_qc(first.data(), second.data(), pair.first.width, pair.first.height,
                                          run.matching, s, {kDisplay}, QcLimits{}, run.qc);
   EXPECT_TRUE(status.ok) << status.message;
@@ -305,7 +306,8 @@ TEST(StereoQcStop, AStopFlagEndsThePassAtItsNextLaunchAndSaysItStopped) {
   const std::vector<float> first = test::to_floats(pair.first);
   const std::vector<float> second = test::to_floats(pair.second);
   ParallaxFindings matching;
-  ASSERT_TRUE(Binocular_ParallaxCompensate_Export(first.data(), second.data(), kWidth, kHeight, s, matching));
+  ASSERT_TRUE(
+      Binocular_ParallaxCompensate_Export(first.data(), second.data(), kWidth, kHeight, s, matching).ok);
   std::atomic<bool> stop{true};
   StereoQc qc;
   Status status = assess_stereo_qc(first.data(), second.data(), kWidth, kHeight, matching, s, {kDisplay},

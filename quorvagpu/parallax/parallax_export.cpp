@@ -5,18 +5,24 @@
 #include "parallax/view_matcher.h"
 #include "quorvagpu/parallax.h"
 
-bool Binocular_ParallaxCompensate_Export(const float* image0, const float* image1, int width, int height,
-                                         const ParallaxSettings& settings, ParallaxFindings& findings,
-                                         const std::atomic<bool>* stop) {
+quorva::Status Binocular_ParallaxCompensate_Export(const float* image0, const float* image1, int width,
+                                                   int height, const ParallaxSettings& settings,
+                                                   ParallaxFindings& findings,
+                                                   const std::atomic<bool>* stop) {
   // A session selects its device for itself: then the matcher selects the same one, quietly.
   quorva::device::DeviceProperties device = quorva::selected_device();
   if (device.maxThreadsPerBlock <= 0 &&
       !quorva::select_device(quorva::device::runtime(), device, quorva::MessageSink{})) {
-    return false;
+    return quorva::failed("no device of compute capability 1.3 or higher");
   }
   quorva::device::StopOnRequest backend(quorva::device::runtime(), stop);
-  return quorva::match_views(backend, image0, image1, width, height, settings, findings,
-                             device.maxThreadsPerBlock);
+  if (quorva::match_views(backend, image0, image1, width, height, settings, findings,
+                          device.maxThreadsPerBlock)) {
+    return {};
+  }
+  return backend.stopped()
+             ? quorva::stopped_on_request()
+             : quorva::failed("the views could not be matched (device memory or a copy failed)");
 }
 
 unsigned long long Binocular_ParallaxCompensate_bytes_Export(int width, int height,

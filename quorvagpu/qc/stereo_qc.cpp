@@ -77,11 +77,9 @@ double reliable_share(const ParallaxFindings& m) {
   return static_cast<double>(reliable) / static_cast<double>(m.kinds.size());
 }
 
-Status failure(const char* what) { return {false, what}; }
-
 // A launch the stop flag refused is a stop, not a fault of the device.
 Status failure(const char* what, const device::StopOnRequest& backend) {
-  return backend.stopped() ? Status{false, "stopped on request", true} : failure(what);
+  return backend.stopped() ? stopped_on_request() : failed(what);
 }
 
 bool centre_within(const QcRegion& box, const std::vector<QcRegion>& regions) {
@@ -142,7 +140,7 @@ Status assess_stereo_qc(const float* first, const float* second, int width, int 
   qc = StereoQc{};
   device::DeviceProperties device = selected_device();
   if (device.maxThreadsPerBlock <= 0 && !select_device(device::runtime(), device, MessageSink{}))
-    return failure("no usable device for the QC pass");
+    return failed("no usable device for the QC pass");
   device::StopOnRequest backend(device::runtime(), stop);
   const int T = device.maxThreadsPerBlock;
   const std::vector<float> first_luminance = qc::luminance_plane(first, width, height);
@@ -213,7 +211,7 @@ Status assess_stereo_qc(const float* first, const float* second, int width, int 
   qc::add_findings(qc, scene, width, height, viewing, limits);
   return {};
 } catch (const std::bad_alloc&) {
-  return failure("out of memory in the QC pass");
+  return failed("out of memory in the QC pass");
 }
 
 }  // namespace quorva

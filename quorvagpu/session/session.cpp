@@ -35,20 +35,16 @@ struct Session::State {
 
 namespace {
 
-Status failure(std::string message) { return {false, std::move(message)}; }
-
-Status stopped_on_request() { return {false, "stopped on request", true}; }
-
 std::string size_text(int clos, int rows) { return std::to_string(clos) + " x " + std::to_string(rows); }
 
 Status check_window(int clos, int rows, const WindowGeometry& w) {
-  if (clos <= 0 || rows <= 0) return failure("images of " + size_text(clos, rows) + " pixels have no window");
+  if (clos <= 0 || rows <= 0) return failed("images of " + size_text(clos, rows) + " pixels have no window");
   if (w.windowsize < 1 || w.windowsize > clos || w.windowsize > rows)
-    return failure("a window of " + std::to_string(w.windowsize) + " pixels does not fit images of " +
-                   size_text(clos, rows) + " pixels");
+    return failed("a window of " + std::to_string(w.windowsize) + " pixels does not fit images of " +
+                  size_text(clos, rows) + " pixels");
   if (w.startlevel < 0 || w.endlevel > kMaxLevels || w.startlevel > w.endlevel)
-    return failure("levels " + std::to_string(w.startlevel) + " to " + std::to_string(w.endlevel - 1) +
-                   " are not levels of the pyramid");
+    return failed("levels " + std::to_string(w.startlevel) + " to " + std::to_string(w.endlevel - 1) +
+                  " are not levels of the pyramid");
   return {};
 }
 
@@ -70,7 +66,7 @@ Status gather_lumcolor(device::Backend& backend, const CompareWorkspace& ws, con
                        LumColorFindings& lumcolor) {
   std::vector<float> sums(static_cast<std::size_t>(ws.clos) * ws.rows);
   if (!backend.memcpy_to_host(sums.data(), dev_sums, sums.size() * sizeof(float)))
-    return failure("copying the colour check's window sums from the device failed");
+    return failed("copying the colour check's window sums from the device failed");
   const float cells = static_cast<float>(ws.windowsize * ws.windowsize);
   lumcolor.mean_difference.clear();
   lumcolor.flagged.clear();
@@ -91,7 +87,7 @@ Session::Session(MessageSink messages) : Session(device::runtime(), messages) {}
 Session::Session(device::Backend& backend, MessageSink messages) : state_(std::make_unique<State>(backend)) {
   state_->ws.messages = messages;
   if (!select_device(state_->backend, state_->device, messages))
-    state_->status = failure("no device of compute capability 1.3 or higher");
+    state_->status = failed("no device of compute capability 1.3 or higher");
 }
 
 Session::~Session() { state_->release(); }
@@ -115,9 +111,9 @@ Status Session::prepare(int clos, int rows, const WindowGeometry& window, Geomet
     if (!create_workspace(state_->backend, ws, clos, rows, window.windowsize, window.endlevel,
                           window.startlevel)) {
       state_->release();
-      return failure("cannot build a comparison workspace for " + size_text(clos, rows) +
-                     " pixels with a window of " + std::to_string(window.windowsize) +
-                     ": too large, or the device is out of memory");
+      return failed("cannot build a comparison workspace for " + size_text(clos, rows) +
+                    " pixels with a window of " + std::to_string(window.windowsize) +
+                    ": too large, or the device is out of memory");
     }
     state_->built = true;
   }
@@ -125,7 +121,7 @@ Status Session::prepare(int clos, int rows, const WindowGeometry& window, Geomet
   return {};
 } catch (const std::bad_alloc&) {
   state_->release();
-  return failure("out of memory for a comparison workspace of " + size_text(clos, rows) + " pixels");
+  return failed("out of memory for a comparison workspace of " + size_text(clos, rows) + " pixels");
 }
 
 Status Session::assess(const ImagePair& pair, const WindowGeometry& window, const CheckOptions& options,
@@ -138,8 +134,8 @@ Status Session::assess(const ImagePair& pair, const WindowGeometry& window, cons
 
 Status Session::run_checks(const ImagePair& pair, const WindowGeometry& window, const CheckOptions& options,
                            Findings& findings) try {
-  if (pair.first == nullptr || pair.second == nullptr) return failure("an image of the pair is missing");
-  if (options.Sampe_rate < 1) return failure("Sampe_rate must be at least 1");
+  if (pair.first == nullptr || pair.second == nullptr) return failed("an image of the pair is missing");
+  if (options.Sampe_rate < 1) return failed("Sampe_rate must be at least 1");
   Status status = prepare(pair.clos, pair.rows, window, findings.geometry);
   if (!status.ok) return status;
   findings.geometry.transposed = pair.transposed;
@@ -163,12 +159,12 @@ Status Session::run_checks(const ImagePair& pair, const WindowGeometry& window, 
   if (keep_means && state_->dev_sums == nullptr) {
     void* memory = nullptr;
     if (!backend.malloc(&memory, static_cast<std::size_t>(ws.clos) * ws.rows * sizeof(float)))
-      return failure("the device is out of memory for the colour check's window sums");
+      return failed("the device is out of memory for the colour check's window sums");
     state_->dev_sums = static_cast<float*>(memory);
   }
   lumcolor.count = lumcolor_check(backend, ws, pair.first, pair.second, options.lumcolor_threshold, T,
                                   keep_means ? state_->dev_sums : nullptr);
-  if (lumcolor.count < 0) return failure("a copy between the host and the device failed in the colour check");
+  if (lumcolor.count < 0) return failed("a copy between the host and the device failed in the colour check");
   if (keep_means) {
     status = gather_lumcolor(backend, ws, state_->dev_sums, lumcolor);
     if (!status.ok) return status;
@@ -197,10 +193,10 @@ Status Session::run_checks(const ImagePair& pair, const WindowGeometry& window, 
   if (!visit_contour_offsets(backend, ws, options.Highest_Lum, options.threshold_high, options.threshold_low,
                              findings.Sampe_rate, T, keep_offset) ||
       !reasons_copied)
-    return failure("a copy from the device failed in the contour check");
+    return failed("a copy from the device failed in the contour check");
   return {};
 } catch (const std::bad_alloc&) {
-  return failure("out of memory");
+  return failed("out of memory");
 }
 
 }  // namespace quorva

@@ -14,6 +14,7 @@
 #include "quorvagpu/messages.h"
 #include "quorvagpu/method_constants.h"
 #include "quorvagpu/quorvagpu.h"
+#include "quorvagpu/status.h"
 #include "quorvagpu/transform_mode.h"
 
 namespace quorva {
@@ -133,13 +134,6 @@ struct Findings {
 
   // The verdict, by the program's rule: colour check first, then the contour check.
   bool can_form() const { return lumcolor.count == 0 && contour.count == 0; }
-};
-
-// A failure is never a verdict: no device, no memory, a copy that failed, arguments that make no sense.
-struct Status {
-  bool ok = true;
-  std::string message;   // why not, when not ok
-  bool stopped = false;  // not ok because the stop flag was set (Session::set_stop_flag), not by a fault
 };
 
 class QUORVAGPU_API Session {

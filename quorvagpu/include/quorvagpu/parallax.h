@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quorvagpu/quorvagpu.h"
+#include "quorvagpu/status.h"
 
 struct ParallaxSettings {
   int min_disparity = 0;  // the search range, wider than the comfortable range
@@ -51,13 +52,15 @@ struct ParallaxFindings {
   std::vector<ParallaxWindow> repetitive;
 };
 
-// Matches image1 (the second eye) to image0 (the first) and builds the compensated second eye. False when
-// device memory or a copy failed, or the settings are unusable (an empty search range or no window), and
-// when `*stop` became true: it is read before every kernel launch, as a Session reads its stop flag.
-QUORVAGPU_API bool Binocular_ParallaxCompensate_Export(const float* image0, const float* image1, int width,
-                                                       int height, const ParallaxSettings& settings,
-                                                       ParallaxFindings& findings,
-                                                       const std::atomic<bool>* stop = nullptr);
+// Matches image1 (the second eye) to image0 (the first) and builds the compensated second eye. A failure
+// when there is no device, device memory or a copy failed, or the settings are unusable (an empty search
+// range or no window); a stop when `*stop` became true: it is read before every kernel launch, as a Session
+// reads its stop flag.
+QUORVAGPU_API quorva::Status Binocular_ParallaxCompensate_Export(const float* image0, const float* image1,
+                                                                 int width, int height,
+                                                                 const ParallaxSettings& settings,
+                                                                 ParallaxFindings& findings,
+                                                                 const std::atomic<bool>* stop = nullptr);
 
 // Bytes that matching images of width × height pixels with these settings takes, on the device and on the
 // host, so that a program can refuse a pair it cannot match before it allocates anything; 0 when the settings
