@@ -155,9 +155,15 @@ double as_written(float number) {
   return std::strtod(text, nullptr);
 }
 
+// The window grid, windows down × across, whose shape an offset's merged plane takes.
+struct PlaneShape {
+  std::size_t down;
+  std::size_t across;
+};
+
 // A value of the report as Python has it from the JSON text: a number that is not finite, which the text
-// writes as null, is None.
-nb::object python_value(const Json& value) {
+// writes as null, is None; an offset's merged plane (the one field named "merged") is a numpy array.
+nb::object python_value(const Json& value, const PlaneShape& plane) {
   using Type = Json::value_t;
   switch (value.type()) {
     case Type::boolean:
@@ -176,13 +182,15 @@ nb::object python_value(const Json& value) {
     }
     case Type::array: {
       nb::list list;
-      for (const Json& item : value) list.append(python_value(item));
+      for (const Json& item : value) list.append(python_value(item, plane));
       return list;
     }
     case Type::object: {
       nb::dict dict;
-      for (const auto& [key, item] : value.items())
-        dict[nb::str(key.data(), key.size())] = python_value(item);
+      for (const auto& [key, item] : value.items()) {
+        dict[nb::str(key.data(), key.size())] =
+            key == "merged" ? merged_plane(item, plane.down, plane.across) : python_value(item, plane);
+      }
       return dict;
     }
     default:
@@ -192,17 +200,9 @@ nb::object python_value(const Json& value) {
 
 // The report as a dict, each offset's merged plane a numpy array.
 nb::object python_report(const Json& report) {
-  nb::object result = python_value(report);
   const Json& geometry = report.at("geometry");
-  const auto down = geometry.at("y_threads").get<std::size_t>();
-  const auto across = geometry.at("x_threads").get<std::size_t>();
-  const Json& offsets = report.at("contour").at("offsets");
-  nb::list python_offsets = nb::borrow<nb::list>(result["contour"]["offsets"]);
-  for (std::size_t i = 0; i < offsets.size(); ++i) {
-    if (offsets[i].contains("merged"))
-      python_offsets[i]["merged"] = merged_plane(offsets[i]["merged"], down, across);
-  }
-  return result;
+  return python_value(
+      report, {geometry.at("y_threads").get<std::size_t>(), geometry.at("x_threads").get<std::size_t>()});
 }
 
 // One device and one workspace for every pair it judges; the workspace is rebuilt only when the geometry

@@ -11,6 +11,9 @@ namespace quorva {
 bool select_device(device::DeviceDirectory& devices, device::DeviceProperties& selected,
                    const MessageSink& messages = library_messages());
 
+// Why there is nothing to run on, when select_device finds no device.
+constexpr const char* kNoUsableDevice = "no device of compute capability 1.3 or higher";
+
 // The device InitCUDA_Export selected (empty before).
 device::DeviceProperties& selected_device();
 

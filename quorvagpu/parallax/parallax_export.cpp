@@ -13,7 +13,7 @@ quorva::Status Binocular_ParallaxCompensate_Export(const float* image0, const fl
   quorva::device::DeviceProperties device = quorva::selected_device();
   if (device.maxThreadsPerBlock <= 0 &&
       !quorva::select_device(quorva::device::runtime(), device, quorva::MessageSink{})) {
-    return quorva::failed("no device of compute capability 1.3 or higher");
+    return quorva::failed(quorva::kNoUsableDevice);
   }
   quorva::device::StopOnRequest backend(quorva::device::runtime(), stop);
   if (quorva::match_views(backend, image0, image1, width, height, settings, findings,

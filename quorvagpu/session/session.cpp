@@ -86,8 +86,7 @@ Session::Session(MessageSink messages) : Session(device::runtime(), messages) {}
 
 Session::Session(device::Backend& backend, MessageSink messages) : state_(std::make_unique<State>(backend)) {
   state_->ws.messages = messages;
-  if (!select_device(state_->backend, state_->device, messages))
-    state_->status = failed("no device of compute capability 1.3 or higher");
+  if (!select_device(state_->backend, state_->device, messages)) state_->status = failed(kNoUsableDevice);
 }
 
 Session::~Session() { state_->release(); }
