@@ -8,16 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "compensating_steps.h"
 #include "disparity_image_output.h"
-#include "pair_judge.h"
+#include "pair_admission.h"
 #include "pair_progress.h"
-#include "parallax_compensation.h"
 #include "qc_limits_file.h"
-#include "quorvagpu/findings.h"
+#include "quorvagpu/judgement.h"
 #include "report/findings_report.h"
 #include "report/output_file.h"
 #include "report/output_paths.h"
+#include "report/parallax_text.h"
 #include "report/qc_text.h"
 #include "report/verdict_reasons.h"
 #include "run_parameters.h"
@@ -34,19 +33,15 @@ int fail(const std::string& message, int status = kExitFailure) {
 }
 
 // The text report as the judgement goes, around the compensated mode's matching and QC pass.
-class SingleRunSteps : public CompensatingSteps {
+class SingleRunSteps : public JudgementSteps {
  public:
-  SingleRunSteps(const RunParameters& parameters, const QcLimits& limits, Session& session,
-                 PairProgress& progress, OutputFile& disparity)
-      : CompensatingSteps(parameters, limits),
-        parameters_(parameters),
-        session_(session),
-        progress_(progress),
-        disparity_(disparity) {}
+  SingleRunSteps(const RunParameters& parameters, Session& session, PairProgress& progress,
+                 OutputFile& disparity)
+      : parameters_(parameters), session_(session), progress_(progress), disparity_(disparity) {}
 
   void portrait(int clos, int rows) override { std::printf("clos: %d    rows: %d\n\n", clos, rows); }
 
-  PairFault before_checks(ColourImage& first, ColourImage& second, const ViewingGeometry& geometry) override {
+  void prepared(const ViewingGeometry& geometry) override {
     const int Sampe_rate = used_sampling_rate(parameters_.Sampe_rate, geometry.windowsize);
     const std::string note = long_run_note(Sampe_rate);
     if (!note.empty() && isatty(STDERR_FILENO)) std::fprintf(stderr, "QUORVA: note: %s\n", note.c_str());
@@ -54,26 +49,25 @@ class SingleRunSteps : public CompensatingSteps {
     std::printf("Highest_Lum=%f\n", static_cast<double>(parameters_.Highest_Lum));
     std::printf("Display_Resolution=%d\n", parameters_.Display_Resolution);
     std::printf("Ratio=%f\n", static_cast<double>(parameters_.Ratio));
-    PairFault fault = CompensatingSteps::before_checks(first, second, geometry);
-    if (!fault.ok()) return fault;
-    std::printf("QUORVA assessment processing......\n");
-    progress_.follow(session_, geometry.startlevel, geometry.endlevel);
-    return {};
   }
 
- private:
-  PairFault matched(const ParallaxReport& report) override {
+  Status matched(const ParallaxReport& report) override {
     std::string error;
-    if (!parameters_.parallax.disparity_out.empty() &&
-        !write_disparity_image(disparity_, *report.findings, error)) {
-      return {kExitFailure, error};
+    if (!parameters_.disparity_out.empty() && !write_disparity_image(disparity_, report.findings, error)) {
+      return failed(error);
     }
-    print_parallax_findings(*report.findings, report.settings, parameters_);
+    print_parallax_findings(report);
     return {};
   }
 
   void qc_assessed(const StereoQc& qc) override { print_qc_block(qc); }
 
+  void checking(const ViewingGeometry& geometry) override {
+    std::printf("QUORVA assessment processing......\n");
+    progress_.follow(session_, geometry.startlevel, geometry.endlevel);
+  }
+
+ private:
   const RunParameters& parameters_;
   Session& session_;
   PairProgress& progress_;
@@ -85,8 +79,8 @@ std::vector<RequestedOutput> requested_outputs(const RunParameters& parameters) 
   std::vector<RequestedOutput> outputs;
   if (!parameters.json_path.empty()) outputs.push_back({"--json", parameters.json_path});
   if (!parameters.map_path.empty()) outputs.push_back({"--map", parameters.map_path});
-  if (!parameters.parallax.disparity_out.empty()) {
-    outputs.push_back({"--disparity-out", parameters.parallax.disparity_out});
+  if (!parameters.disparity_out.empty()) {
+    outputs.push_back({"--disparity-out", parameters.disparity_out});
   }
   return outputs;
 }
@@ -113,13 +107,12 @@ int run_assessment(int argc, const char* const* argv) {
   }
   std::string error;
   std::vector<std::string> inputs{parameters.bmp1, parameters.bmp2};
-  if (!parameters.parallax.qc_limits.empty()) inputs.push_back(parameters.parallax.qc_limits);
+  if (!parameters.qc_limits.empty()) inputs.push_back(parameters.qc_limits);
   if (parsed && !outputs_kept_apart(requested_outputs(parameters), inputs, error)) {
     return fail(error, kExitUsage);
   }
   QcLimits limits;
-  if (parsed && !parameters.parallax.qc_limits.empty() &&
-      !read_qc_limits(parameters.parallax.qc_limits, limits, error)) {
+  if (parsed && !parameters.qc_limits.empty() && !read_qc_limits(parameters.qc_limits, limits, error)) {
     return fail(error);
   }
   // With --json or --map, the checks gather the findings for the report and the map.
@@ -129,8 +122,7 @@ int run_assessment(int argc, const char* const* argv) {
     if (!report->open(parameters.json_path, parameters.map_path, error)) return fail(error);
   }
   OutputFile disparity;
-  if (parsed && !parameters.parallax.disparity_out.empty() &&
-      !disparity.open(parameters.parallax.disparity_out, error)) {
+  if (parsed && !parameters.disparity_out.empty() && !disparity.open(parameters.disparity_out, error)) {
     return fail(error);
   }
   // The session chooses the device and prints what the library's exports print.
@@ -165,37 +157,35 @@ int run_assessment(int argc, const char* const* argv) {
     return fail(error, admission.ok() ? kExitFailure : admission.status);
   }
   if (stop_requested() != 0) return stopped();
-  const int width = a.width;
-  const int height = a.height;
   PairProgress progress;
-  SingleRunSteps steps(parameters, limits, *session, progress, disparity);
-  Findings findings;
-  const PairFault fault =
-      judge_pair(*session, a, b, parameters, report != nullptr ? Keeping::kEverything : Keeping::kReasons,
-                 steps, findings);
+  SingleRunSteps steps(parameters, *session, progress, disparity);
+  Judgement judgement;
+  const PairFault fault = fault_of(
+      session->judge(a, b, parameters, limits, report != nullptr ? Keeping::kEverything : Keeping::kReasons,
+                     judgement, &steps));
   progress.finish();
   if (!fault.ok()) return stop_requested() != 0 ? stopped() : fail(fault.message, fault.status);
-  if (!pair_can_form(findings, steps.parallax() ? steps.parallax()->findings : nullptr)) {
+  if (!judgement.can_form()) {
     std::printf("\n\nQUORVA Result: \n The two input images can NOT form a comfortable single vision.\n\n");
   } else {
     std::printf("\n\nQUORVA Result: \n The two input images can form a comfortable single vision.\n\n");
   }
   std::printf("\n\n");
-  const std::string reason = verdict_reason(findings, steps.parallax());
+  const std::string reason = verdict_reason(judgement.findings, judgement.parallax_report());
   if (!reason.empty()) std::printf("Why: %s\n\n", reason.c_str());
   session.reset();
   if (!report) return kExitVerdict;
-  report->keep(std::move(findings), std::move(a.rgb), std::move(b.rgb));
+  report->keep(std::move(judgement.findings), std::move(a.rgb), std::move(b.rgb));
   const RunContext run{parameters.bmp1,
                        parameters.bmp2,
-                       width,
-                       height,
+                       judgement.width,
+                       judgement.height,
                        parameters.Display_Resolution,
                        parameters.Ratio,
                        stereo_layout_name(parameters.layout),
                        parameters.swap_eyes,
-                       steps.parallax(),
-                       steps.qc()};
+                       judgement.parallax_report(),
+                       judgement.qc_report()};
   if (!report->write(run, error)) return fail(error);
   return kExitVerdict;
 }

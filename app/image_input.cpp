@@ -53,14 +53,4 @@ bool colour_image_of(const BmpImage& bmp, ColourImage& image) {
   return true;
 }
 
-bool transpose(ColourImage& image) {
-  ColourImage result;
-  if (!result.Allocate(image.height, image.width)) return false;
-  for (std::int32_t y = 0; y < image.height; ++y) {
-    for (std::int32_t x = 0; x < image.width; ++x) std::copy_n(image.at(x, y), 3, result.at(y, x));
-  }
-  image = std::move(result);
-  return true;
-}
-
 }  // namespace quorva

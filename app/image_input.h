@@ -17,9 +17,4 @@ bool read_image(const std::string& path, ColourImage& image, std::string& error,
 // The byte values of a BMP image as floats; false when the memory cannot be had.
 bool colour_image_of(const BmpImage& bmp, ColourImage& image);
 
-// Reflection about the main diagonal: the pixel in row x, column y of the result is the pixel in row y,
-// column x of the source. Applied to landscape pairs so that the checks always see portrait images.
-// False, with the image unchanged, when the memory cannot be had.
-bool transpose(ColourImage& image);
-
 }  // namespace quorva

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "viewing_geometry.h"
+#include "parallax_options.h"
+#include "quorvagpu/viewing_geometry.h"
 
 namespace quorva {
 namespace {
@@ -62,8 +63,8 @@ bool refuse_option(std::string* error, const std::string& reason) {
   return false;
 }
 
-bool set_viewing_condition(char option, const char* value, JudgementConditions& conditions,
-                           std::string* error, std::vector<std::string>* warnings) {
+bool set_viewing_condition(char option, const char* value, JudgementOptions& conditions, std::string* error,
+                           std::vector<std::string>* warnings) {
   const char name[] = {'-', option, '\0'};
   std::string doubt;
   switch (option) {
@@ -101,7 +102,7 @@ bool is_judgement_option(const std::string& option) {
          option == "--mode" || option == "--parallax" || option == "--comfort" || option == "--qc-limits";
 }
 
-bool set_judgement_option(const std::string& option, const char* value, JudgementConditions& conditions,
+bool set_judgement_option(const std::string& option, const char* value, JudgementOptions& conditions,
                           std::string* error, std::vector<std::string>* warnings) {
   if (!is_judgement_option(option)) return refuse_option(error, "unknown option " + option);
   if (option.size() == 2) {
@@ -112,11 +113,11 @@ bool set_judgement_option(const std::string& option, const char* value, Judgemen
            refuse_option(error, option.c_str(), value, "the mode must be fast or exact");
   }
   const char* const words[] = {option.c_str(), value};
-  return read_parallax_option(2, words, 0, conditions.parallax, error) == OptionRead::kRead;
+  return read_parallax_option(2, words, 0, conditions, error) == OptionRead::kRead;
 }
 
-bool settle_judgement_conditions(JudgementConditions& conditions, std::string* error) {
-  if (!settle_parallax_options(conditions.parallax, error)) return false;
+bool settle_judgement_conditions(JudgementOptions& conditions, std::string* error) {
+  if (!settle_parallax_options(conditions, error)) return false;
   if (!window_fits_in_int(conditions.Display_Resolution, conditions.Ratio)) {
     if (error) {
       std::ostringstream text;

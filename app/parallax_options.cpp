@@ -26,7 +26,7 @@ bool holds_floats(const std::string& path) {
 
 }  // namespace
 
-OptionRead read_parallax_option(int argc, const char* const* argv, int i, ParallaxOptions& options,
+OptionRead read_parallax_option(int argc, const char* const* argv, int i, JudgementOptions& options,
                                 std::string* error) {
   const char* option = argv[i];
   if (std::strcmp(option, "--parallax") != 0 && std::strcmp(option, "--comfort") != 0 &&
@@ -36,11 +36,11 @@ OptionRead read_parallax_option(int argc, const char* const* argv, int i, Parall
   if (i + 1 >= argc) return refuse(error, std::string(option) + ": the option needs a value");
   const char* value = argv[i + 1];
   if (std::strcmp(option, "--parallax") == 0) {
-    options.mode_given = true;
+    options.parallax_given = true;
     if (std::strcmp(value, "compensate") == 0) {
-      options.mode = ParallaxMode::kCompensate;
+      options.parallax.mode = ParallaxMode::kCompensate;
     } else if (std::strcmp(value, "none") == 0) {
-      options.mode = ParallaxMode::kNone;
+      options.parallax.mode = ParallaxMode::kNone;
     } else {
       return refuse(error, std::string("--parallax ") + value + ": the mode is compensate or none");
     }
@@ -51,7 +51,7 @@ OptionRead read_parallax_option(int argc, const char* const* argv, int i, Parall
       return refuse(error, std::string("--comfort ") + value +
                                ": the comfortable range is a number of degrees above 0 and at most 10");
     }
-    options.comfort_degrees = static_cast<float>(degrees);
+    options.parallax.comfort_degrees = static_cast<float>(degrees);
   } else {
     if (*value == '\0') return refuse(error, std::string(option) + ": the file name is empty");
     if (std::strcmp(option, "--qc-limits") == 0) {
@@ -66,17 +66,17 @@ OptionRead read_parallax_option(int argc, const char* const* argv, int i, Parall
   return OptionRead::kRead;
 }
 
-bool settle_parallax_options(ParallaxOptions& options, std::string* error) {
-  if (options.qc && options.mode_given && options.mode == ParallaxMode::kNone) {
+bool settle_parallax_options(JudgementOptions& options, std::string* error) {
+  if (options.parallax.qc && options.parallax_given && options.parallax.mode == ParallaxMode::kNone) {
     if (error) *error = "--qc: the QC pass matches the views, so it cannot be had with --parallax none";
     return false;
   }
-  if (options.qc) options.mode = ParallaxMode::kCompensate;
-  if (!options.qc_limits.empty() && !options.qc) {
+  if (options.parallax.qc) options.parallax.mode = ParallaxMode::kCompensate;
+  if (!options.qc_limits.empty() && !options.parallax.qc) {
     if (error) *error = "--qc-limits: limits are used only with --qc";
     return false;
   }
-  if (!options.disparity_out.empty() && options.mode != ParallaxMode::kCompensate) {
+  if (!options.disparity_out.empty() && options.parallax.mode != ParallaxMode::kCompensate) {
     if (error) *error = "--disparity-out: a disparity map is made only with --parallax compensate";
     return false;
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "batch/batch_options.h"
+#include "parallax_options.h"
 
 namespace quorva {
 namespace {
@@ -84,7 +85,7 @@ bool parse_command_line(int argc, const char* const* argv, RunParameters& parame
       ++i;
       continue;
     }
-    const OptionRead parallax = read_parallax_option(argc, argv, i, parameters.parallax, error);
+    const OptionRead parallax = read_parallax_option(argc, argv, i, parameters, error);
     if (parallax == OptionRead::kRejected) return false;
     if (parallax == OptionRead::kRead) {
       i += 2;

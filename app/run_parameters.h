@@ -11,7 +11,7 @@ namespace quorva {
 
 // The command line of a single run: the conditions of the judgement, and where the pair comes from and its
 // findings go.
-struct RunParameters : JudgementConditions {
+struct RunParameters : JudgementOptions {
   std::string bmp1;
   std::string bmp2;
   std::string json_path;  // --json: the report's file, "-" for standard output; empty: no report

@@ -19,11 +19,11 @@
 #include "checks/contour_check.h"
 #include "checks/lumcolor_check.h"
 #include "device/host_backend.h"
-#include "judgement_conditions.h"
 #include "kernels/lumcolor_kernel.h"
 #include "offset_snapshots.h"
+#include "quorvagpu/judgement.h"
 #include "quorvagpu/method_constants.h"
-#include "viewing_geometry.h"
+#include "quorvagpu/viewing_geometry.h"
 #include "window_diagnosis.h"
 
 namespace quorva::bench {

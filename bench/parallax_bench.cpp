@@ -14,12 +14,12 @@
 #include "checks/contour_check.h"
 #include "checks/lumcolor_check.h"
 #include "device/host_backend.h"
-#include "judgement_conditions.h"
 #include "parallax/view_matcher.h"
+#include "quorvagpu/judgement.h"
 #include "quorvagpu/method_constants.h"
+#include "quorvagpu/viewing_geometry.h"
 #include "stage_timing_backend.h"
 #include "support/stereo_scene.h"
-#include "viewing_geometry.h"
 
 namespace quorva::bench {
 namespace {

@@ -7,14 +7,14 @@
 #include <ctime>
 #include <vector>
 
-#include "judgement_conditions.h"
 #include "quorvagpu/findings.h"
+#include "quorvagpu/judgement.h"
 #include "quorvagpu/parallax.h"
 #include "quorvagpu/stereo_qc.h"
+#include "quorvagpu/viewing_geometry.h"
 #include "quorvagpu/visual_angle.h"
 #include "support/qc_scene.h"
 #include "support/stereo_scene.h"
-#include "viewing_geometry.h"
 
 namespace quorva::bench {
 namespace {

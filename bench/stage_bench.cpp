@@ -13,13 +13,13 @@
 #include "checks/contour_check.h"
 #include "checks/lumcolor_check.h"
 #include "device/host_backend.h"
-#include "judgement_conditions.h"
 #include "kernels/kernel_list.h"
+#include "quorvagpu/judgement.h"
 #include "quorvagpu/method_constants.h"
+#include "quorvagpu/viewing_geometry.h"
 #include "stage_figures.h"
 #include "stage_timing_backend.h"
 #include "support/bmp_writer.h"
-#include "viewing_geometry.h"
 
 namespace quorva::bench {
 namespace {

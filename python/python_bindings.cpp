@@ -21,11 +21,10 @@
 
 #include "bmp_image.h"
 #include "colour_image.h"
-#include "compensating_steps.h"
 #include "judgement_conditions.h"
 #include "memory_budget.h"
-#include "pair_judge.h"
 #include "qc_limits_file.h"
+#include "quorvagpu/judgement.h"
 #include "report/findings_json.h"
 #include "stereo_input.h"
 
@@ -53,10 +52,10 @@ int whole_condition(const char* name, double value) {
 
 // The conditions are read by the program's own readers of its options, so that a value it refuses is
 // refused here with the same words.
-JudgementConditions conditions_of(double sampling_rate, const std::string& sampling_rate_name,
-                                  double highest_lum, double display_resolution, double ratio,
-                                  const std::string& mode, const std::string& parallax, double comfort,
-                                  bool qc, const std::string& qc_limits) {
+JudgementOptions conditions_of(double sampling_rate, const std::string& sampling_rate_name,
+                               double highest_lum, double display_resolution, double ratio,
+                               const std::string& mode, const std::string& parallax, double comfort, bool qc,
+                               const std::string& qc_limits) {
   auto number = [](double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", value);
@@ -72,7 +71,7 @@ JudgementConditions conditions_of(double sampling_rate, const std::string& sampl
   // Left out when not given, so that qc=True alone implies the compensated mode, as --qc does.
   if (!parallax.empty()) options.emplace_back("--parallax", parallax);
   if (!qc_limits.empty()) options.emplace_back("--qc-limits", qc_limits);
-  JudgementConditions conditions;
+  JudgementOptions conditions;
   conditions.parallax.qc = qc;
   std::string error;
   for (const auto& [option, value] : options) {
@@ -102,7 +101,7 @@ void read_pixels(const Pixels& pixels, ColourImage& image, Convert convert) {
 
 // Refuses an array as a file of its size is refused: beyond the size limit, or needing more memory than the
 // process can have, before any memory is taken for it.
-void check_array_size(const Pixels& pixels, const char* which, const JudgementConditions& conditions) {
+void check_array_size(const Pixels& pixels, const char* which, const JudgementOptions& conditions) {
   if (pixels.shape(2) != 3)
     throw std::invalid_argument(std::string(which) + " array must be height × width × 3 (red, green, blue)");
   const auto width = static_cast<std::int64_t>(pixels.shape(1));
@@ -116,7 +115,7 @@ void check_array_size(const Pixels& pixels, const char* which, const JudgementCo
 
 // An H × W × 3 array as the checks' float colour image: 8-bit values as they are, 16-bit ones as
 // value · 255 / 65535, float ones taken as they stand (0–255, display-encoded, as the checks read them;
-// judge_pair brings NaN and values outside 0–255 into the range).
+// the judgement brings NaN and values outside 0–255 into the range).
 ColourImage colour_image_of(const Pixels& pixels, const char* which) {
   const nb::dlpack::dtype type = pixels.dtype();
   if (type != nb::dtype<std::uint8_t>() && type != nb::dtype<std::uint16_t>() && type != nb::dtype<float>())
@@ -210,7 +209,7 @@ nb::object python_report(const Json& report) {
 class SessionBinding {
  public:
   nb::object assess_files(const std::string& first, const std::string& second,
-                          const JudgementConditions& conditions) {
+                          const JudgementOptions& conditions) {
     Json report;
     {
       const nb::gil_scoped_release released;
@@ -224,7 +223,7 @@ class SessionBinding {
     return python_report(report);
   }
 
-  nb::object assess_arrays(const Pixels& first, const Pixels& second, const JudgementConditions& conditions) {
+  nb::object assess_arrays(const Pixels& first, const Pixels& second, const JudgementOptions& conditions) {
     Json report;
     {
       const nb::gil_scoped_release released;
@@ -240,24 +239,21 @@ class SessionBinding {
  private:
   // One pair at a time: calls from several threads take turns, as the session's workspace holds one pair.
   Json judge(ColourImage& a, ColourImage& b, const std::string& first, const std::string& second,
-             const JudgementConditions& conditions) {
+             const JudgementOptions& conditions) {
     const std::lock_guard<std::mutex> one_at_a_time(judging_);
     if (!session_.status().ok) throw JudgingError(session_.status().message);
-    const int width = a.width;
-    const int height = a.height;
     QcLimits limits;
     std::string error;
-    if (!conditions.parallax.qc_limits.empty() &&
-        !read_qc_limits(conditions.parallax.qc_limits, limits, error))
+    if (!conditions.qc_limits.empty() && !read_qc_limits(conditions.qc_limits, limits, error))
       throw JudgingError(error);
-    CompensatingSteps steps(conditions, limits);
-    Findings findings;
-    const PairFault fault = judge_pair(session_, a, b, conditions, Keeping::kEverything, steps, findings);
-    if (!fault.ok()) throw JudgingError(fault.message);
-    RunContext run{first, second, width, height, conditions.Display_Resolution, conditions.Ratio};
-    run.parallax = steps.parallax();
-    run.qc = steps.qc();
-    return findings_json(findings, run);
+    Judgement judgement;
+    const Status status = session_.judge(a, b, conditions, limits, Keeping::kEverything, judgement);
+    if (!status.ok) throw JudgingError(status.message);
+    RunContext run{first,           second, judgement.width, judgement.height, conditions.Display_Resolution,
+                   conditions.Ratio};
+    run.parallax = judgement.parallax_report();
+    run.qc = judgement.qc_report();
+    return findings_json(judgement.findings, run);
   }
 
   std::mutex judging_;
@@ -268,14 +264,14 @@ class SessionBinding {
 }  // namespace quorva
 
 NB_MODULE(_quorva, m) {
-  using quorva::JudgementConditions;
+  using quorva::JudgementOptions;
   using quorva::SessionBinding;
   nb::exception<quorva::JudgingError>(m, "QuorvaError", PyExc_RuntimeError);
 
   m.def("conditions", &quorva::conditions_of, "sampling_rate"_a, "sampling_rate_name"_a, "highest_lum"_a,
         "display_resolution"_a, "ratio"_a, "mode"_a, "parallax"_a, "comfort"_a, "qc"_a, "qc_limits"_a,
         "The viewing conditions and the options of the judgement, checked as the program checks them.");
-  nb::class_<JudgementConditions>(m, "Conditions");
+  nb::class_<JudgementOptions>(m, "Conditions");
 
   nb::class_<SessionBinding>(m, "Session")
       .def(nb::init<>())

@@ -124,7 +124,7 @@ class PairListTest : public testing::Test {
   }
   test::TempDir dir_;
   const std::string path_ = dir_.file("list.csv");
-  JudgementConditions defaults_;
+  JudgementOptions defaults_;
   std::vector<PairJob> jobs_;
   std::string error_;
 };

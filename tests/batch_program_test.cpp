@@ -16,6 +16,7 @@
 #include "image_input.h"
 #include "quorvagpu/method_constants.h"
 #include "quorvagpu/quorvagpu.h"
+#include "quorvagpu/viewing_geometry.h"
 #include "run_parameters.h"
 #include "support/bmp_writer.h"
 #include "support/program_run.h"
@@ -23,7 +24,6 @@
 #include "support/temp_dir.h"
 #include "support/terminal_run.h"
 #include "support/video_writer.h"
-#include "viewing_geometry.h"
 
 namespace quorva {
 namespace {

@@ -8,11 +8,11 @@
 
 #include "image_input.h"
 #include "quorvagpu/quorvagpu.h"
+#include "quorvagpu/viewing_geometry.h"
 #include "support/bmp_writer.h"
 #include "support/image_file_writer.h"
 #include "support/seeded_values.h"
 #include "support/temp_dir.h"
-#include "viewing_geometry.h"
 
 namespace quorva {
 namespace {

@@ -98,7 +98,7 @@ TEST(MapFindings, ParallaxWindowsAreGroupedByTheirOffsetAndSayHowFar) {
   ParallaxReport report;
   report.settings.comfort = 10.0f;
   report.viewing_distance_pixels = 1000.0;
-  report.findings = &p;
+  report.findings = p;
   const std::vector<MapFinding> found = check_findings(f, &report);
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].code, "parallax");
@@ -121,7 +121,7 @@ TEST(MapFindings, ARepetitivePatternIsShownQuietlyAndDecidesNothing) {
   p.height = 30;
   p.repetitive = {{0, 0, 10, 10, 0}, {10, 0, 10, 10, 0}, {30, 20, 10, 10, 0}};
   ParallaxReport report;
-  report.findings = &p;
+  report.findings = p;
   const std::vector<MapFinding> found = check_findings(f, &report);
   ASSERT_EQ(found.size(), 2u);
   for (const MapFinding& m : found) {

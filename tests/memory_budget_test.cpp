@@ -8,15 +8,15 @@
 #include <limits>
 
 #include "quorvagpu/parallax.h"
-#include "viewing_geometry.h"
+#include "quorvagpu/viewing_geometry.h"
 
 namespace quorva {
 namespace {
 
 constexpr std::uint64_t kBeyondAnyMachine = std::numeric_limits<std::uint64_t>::max();
 
-JudgementConditions conditions(int display_resolution, bool compensate = false, bool map = false) {
-  JudgementConditions p;
+JudgementOptions conditions(int display_resolution, bool compensate = false, bool map = false) {
+  JudgementOptions p;
   p.Display_Resolution = display_resolution;
   if (compensate) p.parallax.mode = ParallaxMode::kCompensate;
   p.map_drawn = map;
@@ -26,7 +26,7 @@ JudgementConditions conditions(int display_resolution, bool compensate = false, 
 TEST(PairMemory, GrowsWithTheImageAndTheReading) {
   for (const bool compensate : {false, true}) {
     for (const bool map : {false, true}) {
-      const JudgementConditions p = conditions(1280, compensate, map);
+      const JudgementOptions p = conditions(1280, compensate, map);
       std::uint64_t previous = 0;
       for (std::int64_t side = 64; side <= 8192; side += 61) {
         const std::uint64_t bytes = pair_memory_bytes(side, side * 9 / 16 + 43, p);
@@ -79,8 +79,8 @@ TEST(PairMemory, CountsTheViewMatcherAndTheMap) {
 // The QC pass matches a turned second eye a second time, corrected for its geometry (81 MB more than the
 // compensated mode at 1920 × 1080 on the real pair turned by a degree): counted beside the compensated mode.
 TEST(PairMemory, CountsTheQcPassBesideTheCompensatedMode) {
-  const JudgementConditions compensated = conditions(1920, true);
-  JudgementConditions qc = compensated;
+  const JudgementOptions compensated = conditions(1920, true);
+  JudgementOptions qc = compensated;
   qc.parallax.qc = true;
   EXPECT_GE(pair_memory_bytes(1920, 1080, qc), pair_memory_bytes(1920, 1080, compensated) + 81000000);
 }

@@ -55,7 +55,7 @@ TEST(ParallaxJson, TellsTheMatchingItsRangeSharesAndWindowsInTheUsersFrame) {
   matched.occluded_share = 0.0625;
   matched.excessive = {{105, 21, 21, 21, 0}, {126, 21, 21, 21, 1}};
   matched.vertical = {{42, 105, 21, 15, -3}};
-  const ParallaxReport parallax{1.0f, kViewingDistance, kSettings, &matched};
+  const ParallaxReport parallax{1.0f, kViewingDistance, kSettings, matched};
   RunContext run;
   run.parallax = &parallax;
   Findings checks;
@@ -100,7 +100,7 @@ TEST_P(ParallaxVerdict, FlaggedWindowsMakeTheVerdictAsInTheTextReport) {
   ParallaxFindings matched;
   if (c.excessive) matched.excessive = {{0, 0, 21, 21, 0}};
   if (c.vertical) matched.vertical = {{21, 0, 21, 21, 2}};
-  const ParallaxReport parallax{1.0f, kViewingDistance, kSettings, &matched};
+  const ParallaxReport parallax{1.0f, kViewingDistance, kSettings, matched};
   RunContext run;
   run.parallax = &parallax;
   Findings checks;

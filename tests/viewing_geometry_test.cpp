@@ -1,4 +1,4 @@
-#include "viewing_geometry.h"
+#include "quorvagpu/viewing_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -38,7 +38,7 @@ bool read_option(int argc, const char* const* argv, int& i, BatchOptions& option
     if (argument == flag.name) return options.*flag.field = true;
   }
   // The options of the judgement are the single run's, read by its own readers.
-  JudgementConditions& judged = options.conditions;
+  JudgementOptions& judged = options.conditions;
   if (argument == "--qc") return judged.parallax.qc = true;
   const bool judgement = is_judgement_option(argument);
   bool known = judgement;

@@ -18,15 +18,15 @@ struct BatchOptions {
   std::string stereo;       // --stereo: a numbered sequence of frames that hold both eyes
   std::string layout_name;  // --layout: how the eyes lie in those frames
   StereoLayout layout = StereoLayout::kTwoFiles;
-  bool swap = false;               // --swap: the right eye comes first
-  std::string frames;              // --frames FIRST-LAST
-  std::string out;                 // --out: the result file; standard output without it
-  bool csv = false;                // --csv: one CSV row per pair instead of a JSON line
-  bool planes = false;             // --planes: the checks' per-window planes in every JSON line
-  bool resume = false;             // --resume: skip the pairs already in the result file (or the report)
-  std::string report;              // --report DIR: a film's HTML report, written as the run goes
-  bool map_all = false;            // --map-all: a map of every frame in the report, not only of failing ones
-  JudgementConditions conditions;  // -s, -l, -d, -r, --mode, --parallax, --comfort, --qc, --qc-limits
+  bool swap = false;            // --swap: the right eye comes first
+  std::string frames;           // --frames FIRST-LAST
+  std::string out;              // --out: the result file; standard output without it
+  bool csv = false;             // --csv: one CSV row per pair instead of a JSON line
+  bool planes = false;          // --planes: the checks' per-window planes in every JSON line
+  bool resume = false;          // --resume: skip the pairs already in the result file (or the report)
+  std::string report;           // --report DIR: a film's HTML report, written as the run goes
+  bool map_all = false;         // --map-all: a map of every frame in the report, not only of failing ones
+  JudgementOptions conditions;  // -s, -l, -d, -r, --mode, --parallax, --comfort, --qc, --qc-limits
 };
 
 // Whether the command line asks for a batch run (any of --batch, --left, --right, --stereo).

@@ -14,11 +14,10 @@
 #include "batch/pair_jobs.h"
 #include "batch/pair_reader.h"
 #include "batch/result_file.h"
-#include "compensating_steps.h"
 #include "exit_status.h"
-#include "pair_judge.h"
 #include "qc_limits_file.h"
 #include "quorvagpu/eye_timing.h"
+#include "quorvagpu/judgement.h"
 #include "report/film_report_paths.h"
 #include "report/output_paths.h"
 #include "stop_request.h"
@@ -66,7 +65,7 @@ bool same_conditions(const ResultLine& line,
 // What a batch reads: the list, the QC's limits, and every image or video its pairs name.
 std::vector<std::string> batch_inputs(const BatchOptions& options, const std::vector<PairJob>& jobs) {
   std::vector<std::string> inputs{options.list};
-  if (!options.conditions.parallax.qc_limits.empty()) inputs.push_back(options.conditions.parallax.qc_limits);
+  if (!options.conditions.qc_limits.empty()) inputs.push_back(options.conditions.qc_limits);
   for (const PairJob& job : jobs) {
     inputs.push_back(job.left);
     inputs.push_back(job.right);
@@ -109,7 +108,7 @@ int run_batch(int argc, const char* const* argv) {
   if (fault != JobsFault::kNone) return fail(error, fault == JobsFault::kUsage ? kExitUsage : kExitFailure);
   if (!outputs_apart(options, jobs, error)) return fail(error, kExitUsage);
   QcLimits limits;
-  const std::string& limits_file = options.conditions.parallax.qc_limits;
+  const std::string& limits_file = options.conditions.qc_limits;
   if (!limits_file.empty() && !read_qc_limits(limits_file, limits, error)) return fail(error, kExitFailure);
 
   ResultFile output;
@@ -175,7 +174,6 @@ int run_batch(int argc, const char* const* argv) {
     LoadedPair pair = next.get();
     if (judged + 1 < todo.size()) next = read_next(judged + 1);
     const PairJob& job = *todo[judged];
-    std::optional<CompensatingSteps> steps;
     PairOutcome outcome;
     outcome.error = pair.error;
     int timing_offset = 0;
@@ -188,16 +186,12 @@ int run_batch(int argc, const char* const* argv) {
       if (timed)
         timing_offset =
             timing.add(pair.left.rgb.data(), pair.right.rgb.data(), outcome.width, outcome.height);
-      steps.emplace(job.conditions, limits);
       // A report's maps need the findings in full.
       const Keeping keeping =
           options.planes || !options.report.empty() ? Keeping::kEverything : Keeping::kVerdict;
       outcome.error =
-          judge_pair(session, pair.left, pair.right, job.conditions, keeping, *steps, outcome.findings)
-              .message;
-      if (steps->qc() != nullptr) add_eye_timing_finding(timing_offset, *steps->qc());
-      outcome.parallax = steps->parallax();
-      outcome.qc = steps->qc();
+          session.judge(pair.left, pair.right, job.conditions, limits, keeping, outcome.judgement).message;
+      if (outcome.judgement.qc) add_eye_timing_finding(timing_offset, *outcome.judgement.qc);
     }
     // A pair the stop cut short gets no line; --resume judges it.
     if (!outcome.error.empty() && stop_requested() != 0) break;

@@ -33,7 +33,7 @@ bool open_film_report(const BatchOptions& options, const QcLimits& limits, int a
   run.version = QUORVA_VERSION;
   run.started = utc_now();
   for (int i = 0; i < argc; ++i) run.command += (i == 0 ? "" : " ") + shell_word(i == 0 ? "QUORVA" : argv[i]);
-  const JudgementConditions& c = options.conditions;
+  const JudgementOptions& c = options.conditions;
   char conditions[160];
   std::snprintf(conditions, sizeof conditions,
                 "sampling rate %d, highest luminance %g cd/m\u00b2, display resolution %d, viewing distance "
@@ -81,7 +81,7 @@ bool report_pair(FilmReport& report, const PairJob& job, const PairOutcome& outc
   input.run = pair_context(job, outcome);
   input.conditions = conditions_text(line_conditions(job.conditions));
   input.error = outcome.error;
-  input.findings = &outcome.findings;
+  input.findings = &outcome.judgement.findings;
   input.first = pair.left.rgb.data();
   input.second = pair.right.rgb.data();
   input.seconds = seconds;

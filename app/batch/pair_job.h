@@ -12,7 +12,7 @@ struct PairJob {
   long frame = 0;  // the frame number of a sequence or (from 0) of a video, or the line of the pair in a list
   std::string left;
   std::string right;  // empty when `left` holds both eyes in `layout`
-  JudgementConditions conditions;
+  JudgementOptions conditions;
   StereoLayout layout = StereoLayout::kTwoFiles;
   bool swap = false;   // the right eye comes first
   bool video = false;  // `left` and `right` are video files and `frame` is a frame of them

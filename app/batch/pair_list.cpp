@@ -89,7 +89,7 @@ bool read_pair(const std::vector<std::string>& fields, const ColumnRoles& roles,
 
 }  // namespace
 
-JobsFault read_pair_list(const std::string& path, const JudgementConditions& defaults,
+JobsFault read_pair_list(const std::string& path, const JudgementOptions& defaults,
                          std::vector<PairJob>& jobs, std::string& error) {
   std::ifstream file(path);
   if (!file) {

@@ -14,7 +14,7 @@ namespace quorva {
 //   sampe_rate, highest_lum, display_resolution, ratio, mode, parallax, comfort
 // Blank lines and lines starting with '#' are skipped. On a fault, `error` names the file, and the line when
 // one is malformed.
-JobsFault read_pair_list(const std::string& path, const JudgementConditions& defaults,
+JobsFault read_pair_list(const std::string& path, const JudgementOptions& defaults,
                          std::vector<PairJob>& jobs, std::string& error);
 
 }  // namespace quorva

@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "pair_judge.h"
+#include "pair_admission.h"
 #include "stereo_input.h"
 
 namespace quorva {

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "batch/delimited_text.h"
-#include "parallax_compensation.h"
 #include "quorvagpu/transform_mode.h"
+#include "quorvagpu/viewing_geometry.h"
 #include "report/findings_json.h"
-#include "viewing_geometry.h"
 
 namespace quorva {
 namespace {
@@ -78,8 +77,8 @@ RunContext pair_context(const PairJob& job, const PairOutcome& outcome) {
           job.conditions.Ratio,
           stereo_layout_name(job.layout),
           job.swap,
-          outcome.parallax,
-          outcome.qc};
+          outcome.judgement.parallax_report(),
+          outcome.judgement.qc_report()};
 }
 
 bool LineConditions::operator==(const LineConditions& other) const {
@@ -88,7 +87,7 @@ bool LineConditions::operator==(const LineConditions& other) const {
          comfort == other.comfort && qc == other.qc;
 }
 
-LineConditions line_conditions(const JudgementConditions& conditions) {
+LineConditions line_conditions(const JudgementOptions& conditions) {
   const int windowsize = compute_viewing_geometry(conditions.Display_Resolution, conditions.Ratio).windowsize;
   const bool compensated = conditions.parallax.mode == ParallaxMode::kCompensate;
   return {used_sampling_rate(conditions.Sampe_rate, windowsize),
@@ -120,9 +119,7 @@ std::string pair_key(const PairJob& job) { return key_of(job.frame, job.left, jo
 
 PairStatus status_of(const PairOutcome& outcome) {
   if (!outcome.error.empty()) return PairStatus::kFailed;
-  return pair_can_form(outcome.findings, outcome.parallax ? outcome.parallax->findings : nullptr)
-             ? PairStatus::kCanForm
-             : PairStatus::kCannotForm;
+  return outcome.judgement.can_form() ? PairStatus::kCanForm : PairStatus::kCannotForm;
 }
 
 std::string json_result_line(const PairJob& job, const PairOutcome& outcome, double seconds, bool planes) {
@@ -132,7 +129,7 @@ std::string json_result_line(const PairJob& job, const PairOutcome& outcome, dou
     line["inputs"] = {{"first", job.left}, {"second", job.right}};
     line["error"] = outcome.error;
   } else {
-    Json report = findings_json(outcome.findings, pair_context(job, outcome));
+    Json report = findings_json(outcome.judgement.findings, pair_context(job, outcome));
     for (auto& field : report.items()) line[field.key()] = std::move(field.value());
     if (!planes) leave_out_gathered_fields(line);
   }
@@ -153,19 +150,21 @@ std::string csv_result_line(const PairJob& job, const PairOutcome& outcome, doub
                     quoted_field(job.right, ',') + ',';
   if (!failed) {
     row += std::string(kVerdicts[status == PairStatus::kCanForm ? 0 : 1]) + ',' +
-           std::to_string(outcome.findings.lumcolor.count) + ',' +
-           std::to_string(outcome.findings.contour.count);
+           std::to_string(outcome.judgement.findings.lumcolor.count) + ',' +
+           std::to_string(outcome.judgement.findings.contour.count);
   } else {
     row += ",,";
   }
   row += ',' + seconds_text(seconds) + ',';
   if (failed) return row + quoted_field(outcome.error, ',') + ",,,,,,,,\n";
   const LineConditions conditions = line_conditions(job.conditions);
-  row += ',' + std::to_string(outcome.findings.Sampe_rate) + ',' + float_text(outcome.findings.Highest_Lum) +
-         ',' + std::to_string(conditions.display_resolution) + ',' + float_text(conditions.ratio) + ',' +
-         transform_mode_name(outcome.findings.transform) + ',' +
-         (outcome.parallax ? float_text(outcome.parallax->comfort_degrees) : "") + ',';
-  row += outcome.qc ? std::string(outcome.qc->status()) + ',' + qc_codes(*outcome.qc) : std::string(",");
+  row += ',' + std::to_string(outcome.judgement.findings.Sampe_rate) + ',' +
+         float_text(outcome.judgement.findings.Highest_Lum) + ',' +
+         std::to_string(conditions.display_resolution) + ',' + float_text(conditions.ratio) + ',' +
+         transform_mode_name(outcome.judgement.findings.transform) + ',' +
+         (outcome.judgement.parallax ? float_text(outcome.judgement.parallax->comfort_degrees) : "") + ',';
+  const StereoQc* qc = outcome.judgement.qc_report();
+  row += qc ? std::string(qc->status()) + ',' + qc_codes(*qc) : std::string(",");
   return row + '\n';
 }
 

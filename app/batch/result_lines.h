@@ -5,7 +5,7 @@
 #include <string>
 
 #include "batch/pair_job.h"
-#include "quorvagpu/findings.h"
+#include "quorvagpu/judgement.h"
 #include "report/findings_json.h"
 
 namespace quorva {
@@ -15,11 +15,7 @@ struct PairOutcome {
   std::string error;  // why there is no verdict; empty after a verdict
   int width = 0;      // of the user's images, as their files have them
   int height = 0;
-  Findings findings;
-  // The compensated mode's matching and the QC pass (null when the run has none); they point into the steps
-  // that judged the pair, which outlive the outcome.
-  const ParallaxReport* parallax = nullptr;
-  const StereoQc* qc = nullptr;
+  Judgement judgement;  // complete after a verdict
 };
 
 enum class PairStatus { kCanForm, kCannotForm, kFailed };
@@ -39,7 +35,7 @@ struct LineConditions {
 };
 
 // The conditions a line of a pair judged under `conditions` states.
-LineConditions line_conditions(const JudgementConditions& conditions);
+LineConditions line_conditions(const JudgementOptions& conditions);
 // As options: "-s 2 -l 160 -d 1280 -r 1", and after them the mode, the compensation and the QC pass where
 // the run has them ("--mode fast --parallax compensate --comfort 1 --qc").
 std::string conditions_text(const LineConditions& conditions);

@@ -193,7 +193,7 @@ bool FilmReport::add(const FrameInput& input, std::string& error) {
     const Findings& f = *input.findings;
     std::vector<MapFinding> found = check_findings(f, input.run.parallax);
     if (input.run.qc != nullptr) append_qc_findings(*input.run.qc, input.run.width, input.run.height, found);
-    const ParallaxFindings* parallax = input.run.parallax ? input.run.parallax->findings : nullptr;
+    const ParallaxFindings* parallax = input.run.parallax ? &input.run.parallax->findings : nullptr;
     const VerdictSummary verdict = summarise_verdict(f, parallax, found, input.run.qc);
     record.verdict = verdict.can_form ? "can form" : "can NOT form";
     record.decided_by = verdict.decided_by;

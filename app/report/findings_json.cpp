@@ -1,6 +1,6 @@
 #include "report/findings_json.h"
 
-#include "parallax_compensation.h"
+#include "quorvagpu/judgement.h"
 #include "report/colour_regions.h"
 #include "report/parallax_json.h"
 #include "report/qc_json.h"
@@ -79,7 +79,7 @@ Json contour_json(const Findings& f) {
 }  // namespace
 
 Json findings_json(const Findings& f, const RunContext& run) {
-  const bool can_form = pair_can_form(f, run.parallax ? run.parallax->findings : nullptr);
+  const bool can_form = pair_can_form(f, run.parallax ? &run.parallax->findings : nullptr);
   Json report = {{"version", kReportVersion},
                  {"verdict", can_form ? "can form" : "can NOT form"},
                  {"mode", transform_mode_name(f.transform)},

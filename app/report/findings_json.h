@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "parallax_report.h"
 #include "quorvagpu/findings.h"
+#include "quorvagpu/judgement.h"
 #include "quorvagpu/stereo_qc.h"
 
 namespace quorva {

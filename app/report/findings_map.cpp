@@ -289,7 +289,7 @@ OIIO::ImageBuf draw_findings_map(const MapContent& c) {
   // Both eyes' views are made in plain arrays and handed to the picture whole: pixel by pixel through the
   // buffer costs seconds at film sizes.
   const LumColorFindings& l = f.lumcolor;
-  const ParallaxFindings* matched = c.parallax ? c.parallax->findings : nullptr;
+  const ParallaxFindings* matched = c.parallax ? &c.parallax->findings : nullptr;
   const std::size_t pixels = static_cast<std::size_t>(canvas.width()) * canvas.height();
   std::vector<float> eyes[2] = {std::vector<float>(3 * pixels), std::vector<float>(3 * pixels)};
   for (int yy = 0; yy < canvas.height(); ++yy) {

@@ -46,7 +46,7 @@ bool FindingsReport::write(const RunContext& run, std::string& error) {
     std::vector<MapFinding> found = check_findings(findings_, parallax);
     if (run.qc != nullptr) append_qc_findings(*run.qc, run.width, run.height, found);
     const VerdictSummary verdict =
-        summarise_verdict(findings_, parallax ? parallax->findings : nullptr, found, run.qc);
+        summarise_verdict(findings_, parallax ? &parallax->findings : nullptr, found, run.qc);
     MapRequest request;
     request.findings = &findings_;
     request.first = first_.data();

@@ -79,7 +79,7 @@ void add_contour(const Findings& f, std::vector<MapFinding>& found) {
 // How far beyond the comfortable range a group of windows lies: the 95th percentile of the reliable
 // pixels' parallax beyond it, in degrees, negative when nearer than the screen.
 double excessive_degrees(const std::vector<PixelRect>& group, const ParallaxReport& p) {
-  const ParallaxFindings& f = *p.findings;
+  const ParallaxFindings& f = p.findings;
   std::vector<float> beyond;
   for (const PixelRect& r : group) {
     for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, f.height); ++y) {
@@ -102,7 +102,7 @@ double excessive_degrees(const std::vector<PixelRect>& group, const ParallaxRepo
 }
 
 void add_parallax(const ParallaxReport& p, std::vector<MapFinding>& found) {
-  const ParallaxFindings& f = *p.findings;
+  const ParallaxFindings& f = p.findings;
   const auto rect = [](const ParallaxWindow& w) { return PixelRect{w.x, w.y, w.width, w.height}; };
   std::vector<PixelRect> excessive;
   for (const ParallaxWindow& w : f.excessive) excessive.push_back(rect(w));
@@ -167,7 +167,7 @@ std::vector<MapFinding> check_findings(const Findings& findings, const ParallaxR
   std::vector<MapFinding> found;
   add_colour(findings, false, found);
   add_contour(findings, found);
-  if (parallax != nullptr && parallax->findings != nullptr) add_parallax(*parallax, found);
+  if (parallax != nullptr) add_parallax(*parallax, found);
   add_colour(findings, true, found);
   return found;
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "parallax_report.h"
 #include "quorvagpu/findings.h"
+#include "quorvagpu/judgement.h"
 #include "quorvagpu/stereo_qc.h"
 #include "report/user_frame.h"
 

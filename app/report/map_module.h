@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "parallax_report.h"
 #include "quorvagpu/findings.h"
+#include "quorvagpu/judgement.h"
 #include "report/map_findings.h"
 #include "report/verdict_summary.h"
 

@@ -33,7 +33,7 @@ Json range_json(const ParallaxFindings& f, double distance) {
 }  // namespace
 
 Json parallax_json(const ParallaxReport& p) {
-  const ParallaxFindings& f = *p.findings;
+  const ParallaxFindings& f = p.findings;
   return {{"mode", "compensate"},
           {"second_eye", "compensated"},
           {"comfort_degrees", p.comfort_degrees},

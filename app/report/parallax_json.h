@@ -3,7 +3,7 @@
 // vertical misalignment. Present only in that mode, so that the report of a same-position run is unchanged.
 #pragma once
 
-#include "parallax_report.h"
+#include "quorvagpu/judgement.h"
 #include "report/findings_json.h"
 
 namespace quorva {

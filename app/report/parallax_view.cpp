@@ -138,7 +138,7 @@ Colour parallax_colour(float d, const ParallaxSettings& s) {
 
 void draw_parallax_view(OIIO::ImageBuf& buffer, const OIIO::ROI& view, const ParallaxReport& parallax,
                         int size) {
-  const ParallaxFindings& f = *parallax.findings;
+  const ParallaxFindings& f = parallax.findings;
   for (int y = 0; y < std::min(f.height, view.height()); ++y) {
     for (int x = 0; x < std::min(f.width, view.width()); ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * f.width + x;
@@ -166,7 +166,7 @@ void draw_parallax_view(OIIO::ImageBuf& buffer, const OIIO::ROI& view, const Par
 
 void draw_parallax_legend(OIIO::ImageBuf& buffer, const OIIO::ROI& area, const ParallaxReport& parallax,
                           int size) {
-  const ParallaxFindings& f = *parallax.findings;
+  const ParallaxFindings& f = parallax.findings;
   const ParallaxSettings& s = parallax.settings;
   const double distance = parallax.viewing_distance_pixels;
   const auto degrees = [distance](int pixels) { return fixed(parallax_degrees(pixels, distance), 2, true); };

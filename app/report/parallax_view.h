@@ -9,7 +9,7 @@
 
 #include <OpenImageIO/imagebuf.h>
 
-#include "parallax_report.h"
+#include "quorvagpu/judgement.h"
 #include "report/map_drawing.h"
 
 namespace quorva {

@@ -72,7 +72,7 @@ std::string contour_reason(const Findings& f) {
 
 // The excessive window whose reliable pixels' median parallax lies farthest from the screen.
 std::string parallax_reason(const ParallaxReport& report) {
-  const ParallaxFindings& m = *report.findings;
+  const ParallaxFindings& m = report.findings;
   std::string reason =
       "the matching found excessive parallax in " + windows(static_cast<long>(m.excessive.size()));
   const ParallaxWindow* worst = nullptr;
@@ -116,10 +116,10 @@ std::string vertical_reason(const ParallaxFindings& m) {
 }  // namespace
 
 std::string verdict_reason(const Findings& findings, const ParallaxReport* parallax) {
-  const std::string code = deciding_code(findings, parallax != nullptr ? parallax->findings : nullptr);
+  const std::string code = deciding_code(findings, parallax != nullptr ? &parallax->findings : nullptr);
   if (code == "contour") return contour_reason(findings);
   if (code == "parallax") return parallax_reason(*parallax);
-  if (code == "vertical") return vertical_reason(*parallax->findings);
+  if (code == "vertical") return vertical_reason(parallax->findings);
   return colour_reason(findings);
 }
 

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "parallax_report.h"
 #include "quorvagpu/findings.h"
+#include "quorvagpu/judgement.h"
 
 namespace quorva {
 
-// `findings` as the checks keep them explained or gathered (check_options.h); `parallax`: how the views
+// `findings` as the checks keep them explained or gathered (judgement.h); `parallax`: how the views
 // were matched and what the matching found, null when they were not.
 std::string verdict_reason(const Findings& findings, const ParallaxReport* parallax);
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "parallax_compensation.h"
+#include "quorvagpu/judgement.h"
 #include "report/finding_kinds.h"
 
 namespace quorva {

@@ -16,6 +16,7 @@ class StopOnRequest final : public Backend {
       : backend_(backend), stop_(stop) {}
 
   void set_flag(const std::atomic<bool>* stop) { stop_ = stop; }
+  const std::atomic<bool>* flag() const { return stop_; }
   bool stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
 
   int device_count() override { return backend_.device_count(); }

@@ -97,6 +97,8 @@ void Session::set_offset_hook(OffsetHook hook) { state_->offset_hook = std::move
 
 void Session::set_stop_flag(const std::atomic<bool>* stop) { state_->stoppable.set_flag(stop); }
 
+const std::atomic<bool>* Session::stop_flag() const { return state_->stoppable.flag(); }
+
 Status Session::prepare(int clos, int rows, const WindowGeometry& window, Geometry& geometry) try {
   if (!state_->status.ok) return state_->status;
   Status fits = check_window(clos, rows, window);

@@ -21,6 +21,12 @@ namespace quorva {
 namespace device {
 class Backend;
 }
+struct Judgement;
+struct JudgementConditions;
+class JudgementSteps;
+struct QcLimits;
+enum class Keeping;
+struct ColourImage;
 
 // The analysis window and the pyramid levels analysed, from the viewing conditions.
 struct WindowGeometry {
@@ -158,6 +164,15 @@ class QUORVAGPU_API Session {
   Status assess(const ImagePair& pair, const WindowGeometry& window, const CheckOptions& options,
                 Findings& findings);
 
+  // Judges the eyes `first` and `second` (of the same size, as the user gave them) under `conditions`
+  // (judgement.h), telling `steps` as it goes. Values outside 0–255 and not-a-number are first brought to the
+  // range (keep_in_colour_range); in the compensated mode the second eye is replaced by its compensated form;
+  // a landscape pair is reflected to portrait in place. `limits` are the QC pass's; the checks keep what
+  // `keeping` says. `judgement` is complete when the status is ok.
+  Status judge(ColourImage& first, ColourImage& second, const JudgementConditions& conditions,
+               const QcLimits& limits, Keeping keeping, Judgement& judgement,
+               JudgementSteps* steps = nullptr);
+
   // Told after each sampling offset of the contour check, with what the offset found, its index and the
   // number of offsets the check may visit (Sampe_rate² as used), so that a long judgement can show how far
   // it has come. An empty hook tells nothing.
@@ -170,6 +185,7 @@ class QUORVAGPU_API Session {
   void set_stop_flag(const std::atomic<bool>* stop);
 
  private:
+  const std::atomic<bool>* stop_flag() const;
   Status run_checks(const ImagePair& pair, const WindowGeometry& window, const CheckOptions& options,
                     Findings& findings);
 

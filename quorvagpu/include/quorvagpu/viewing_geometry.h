@@ -3,6 +3,8 @@
 // one degree seen at 2.5 arcminutes per cell.
 #pragma once
 
+#include "quorvagpu/quorvagpu.h"
+
 namespace quorva {
 
 struct ViewingGeometry {
@@ -12,13 +14,13 @@ struct ViewingGeometry {
   int startlevel = 0;    // first analysed level
 };
 
-ViewingGeometry compute_viewing_geometry(int Display_Resolution, float Ratio);
+QUORVAGPU_API ViewingGeometry compute_viewing_geometry(int Display_Resolution, float Ratio);
 
 // The levels of a window of `windowsize` pixels, which depend on nothing else.
-ViewingGeometry geometry_of_window(int windowsize);
+QUORVAGPU_API ViewingGeometry geometry_of_window(int windowsize);
 
 // Whether the window of these viewing conditions is an int at all.
-bool window_fits_in_int(int Display_Resolution, float Ratio);
+QUORVAGPU_API bool window_fits_in_int(int Display_Resolution, float Ratio);
 
 // The smallest window in which a contour can be compared.
 constexpr int kMinimumWindowsize = 3;
