@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bmp_image.h"
+#include "images/bmp_image.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "mpo_index.h"
+#include "inputs/mpo_index.h"
 
 namespace {
 

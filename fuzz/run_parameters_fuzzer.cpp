@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/run_parameters.h"
 #include "quorvagpu/viewing_geometry.h"
-#include "run_parameters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> words{"QUORVA"};

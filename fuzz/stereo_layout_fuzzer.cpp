@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "stereo_layout.h"
+#include "inputs/stereo_layout.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "assessment_run.h"
-#include "bmp_image.h"
+#include "cli/assessment_run.h"
+#include "images/bmp_image.h"
 
 namespace {
 

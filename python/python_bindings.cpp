@@ -19,14 +19,14 @@
 #include <utility>
 #include <vector>
 
-#include "bmp_image.h"
-#include "colour_image.h"
-#include "judgement_conditions.h"
-#include "memory_budget.h"
-#include "qc_limits_file.h"
+#include "images/bmp_image.h"
+#include "images/colour_image.h"
+#include "inputs/stereo_input.h"
+#include "judging/judgement_conditions.h"
+#include "judging/memory_budget.h"
+#include "judging/qc_limits_file.h"
 #include "quorvagpu/judgement.h"
 #include "report/findings_json.h"
-#include "stereo_input.h"
 
 namespace nb = nanobind;
 using namespace nb::literals;

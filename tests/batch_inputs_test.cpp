@@ -10,7 +10,7 @@
 #include "batch/frame_pattern.h"
 #include "batch/pair_jobs.h"
 #include "batch/pair_list.h"
-#include "pair_progress.h"
+#include "cli/pair_progress.h"
 #include "support/bmp_writer.h"
 #include "support/temp_dir.h"
 

@@ -13,11 +13,11 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "image_input.h"
+#include "cli/run_parameters.h"
+#include "inputs/image_input.h"
 #include "quorvagpu/method_constants.h"
 #include "quorvagpu/quorvagpu.h"
 #include "quorvagpu/viewing_geometry.h"
-#include "run_parameters.h"
 #include "support/bmp_writer.h"
 #include "support/program_run.h"
 #include "support/stereo_scene.h"

@@ -1,4 +1,4 @@
-#include "bmp_image.h"
+#include "images/bmp_image.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "image_input.h"
+#include "inputs/image_input.h"
 #include "quorvagpu/quorvagpu.h"
 #include "quorvagpu/viewing_geometry.h"
 #include "support/bmp_writer.h"

@@ -1,6 +1,6 @@
 // The memory a pair is estimated to need: it grows with what it is given, never wraps, and counts each part
 // of the judgement a run asks for.
-#include "memory_budget.h"
+#include "judging/memory_budget.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "optional_module.h"
+#include "oiio/optional_module.h"
 
 namespace quorva {
 namespace {

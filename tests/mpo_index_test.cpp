@@ -1,4 +1,4 @@
-#include "mpo_index.h"
+#include "inputs/mpo_index.h"
 
 #include <gtest/gtest.h>
 

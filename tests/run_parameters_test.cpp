@@ -1,4 +1,4 @@
-#include "run_parameters.h"
+#include "cli/run_parameters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Both eyes from one file: frame layouts, MPO files, multi-view OpenEXR, and `auto`.
-#include "stereo_input.h"
+#include "inputs/stereo_input.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "image_input.h"
+#include "inputs/image_input.h"
 #include "support/bmp_writer.h"
 #include "support/image_file_writer.h"
 #include "support/mpo_writer.h"

@@ -1,4 +1,4 @@
-#include "stereo_layout.h"
+#include "inputs/stereo_layout.h"
 
 #include <gtest/gtest.h>
 

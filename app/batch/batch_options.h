@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "judgement_conditions.h"
-#include "stereo_layout.h"
+#include "inputs/stereo_layout.h"
+#include "judging/judgement_conditions.h"
 
 namespace quorva {
 

@@ -14,13 +14,13 @@
 #include "batch/pair_jobs.h"
 #include "batch/pair_reader.h"
 #include "batch/result_file.h"
-#include "exit_status.h"
-#include "qc_limits_file.h"
+#include "judging/exit_status.h"
+#include "judging/qc_limits_file.h"
+#include "judging/stop_request.h"
 #include "quorvagpu/eye_timing.h"
 #include "quorvagpu/judgement.h"
 #include "report/film_report_paths.h"
 #include "report/output_paths.h"
-#include "stop_request.h"
 
 namespace quorva {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "judgement_conditions.h"
-#include "stereo_layout.h"
+#include "inputs/stereo_layout.h"
+#include "judging/judgement_conditions.h"
 
 namespace quorva {
 

@@ -3,8 +3,8 @@
 #include <new>
 #include <utility>
 
-#include "pair_admission.h"
-#include "stereo_input.h"
+#include "inputs/stereo_input.h"
+#include "judging/pair_admission.h"
 
 namespace quorva {
 namespace {

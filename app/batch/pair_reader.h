@@ -6,7 +6,7 @@
 
 #include "batch/pair_job.h"
 #include "batch/video_frames.h"
-#include "colour_image.h"
+#include "images/colour_image.h"
 
 namespace quorva {
 

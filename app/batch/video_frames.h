@@ -4,7 +4,7 @@
 #include <string>
 
 #include "batch/video_readers.h"
-#include "colour_image.h"
+#include "images/colour_image.h"
 
 namespace quorva {
 

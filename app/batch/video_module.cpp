@@ -17,7 +17,7 @@ extern "C" {
 #include <string>
 
 #include "batch/video_readers.h"
-#include "bmp_image.h"
+#include "images/bmp_image.h"
 
 namespace quorva {
 namespace {

@@ -1,6 +1,6 @@
 #include "batch/video_readers.h"
 
-#include "optional_module.h"
+#include "oiio/optional_module.h"
 
 namespace quorva {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "colour_image.h"
-#include "optional_module.h"
+#include "images/colour_image.h"
+#include "oiio/optional_module.h"
 
 namespace quorva {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "report/encoded_image.h"
+#include "oiio/encoded_image.h"
 #include "report/finding_kinds.h"
 #include "report/map_drawing.h"
 #include "report/parallax_view.h"

@@ -1,6 +1,6 @@
 #include "report/map_module.h"
 
-#include "oiio_module.h"
+#include "oiio/oiio_module.h"
 
 namespace quorva {
 

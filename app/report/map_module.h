@@ -30,9 +30,6 @@ struct MapPictures {
   std::string thumbnail;
 };
 
-// Draws the map (and its thumbnail when asked) as the bytes of PNG files; `error` says why not.
-using MapDrawer = bool (*)(const MapRequest& request, MapPictures& pictures, std::string& error);
-
 // The module's drawer.
 bool draw_map_pictures(const MapRequest& request, MapPictures& pictures, std::string& error);
 

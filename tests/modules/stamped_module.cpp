@@ -1,6 +1,6 @@
 // A module that hands out one table under three stamps: as the program's build has it, from an older
 // version, and of another size, for the loader's check that a module is of the program's own build.
-#include "optional_module.h"
+#include "oiio/optional_module.h"
 
 namespace {
 
