@@ -146,7 +146,7 @@ int run_assessment(int argc, const char* const* argv) {
   ColourImage a;
   ColourImage b;
   // The pair is admitted from the headers, before any pixel is decoded.
-  PairFault admission;
+  Status admission;
   const EyeSizeCheck admit = [&](std::int64_t eye_width, std::int64_t eye_height, std::uint64_t reading) {
     admission = admit_pair(eye_width, eye_height, parameters, reading);
     return admission.message;
@@ -154,17 +154,17 @@ int run_assessment(int argc, const char* const* argv) {
   if (!read_eye_images(parameters.bmp1, parameters.bmp2, parameters.layout, parameters.swap_eyes, a, b, error,
                        admit)) {
     if (stop_requested() != 0) return stopped();
-    return fail(error, admission.ok() ? kExitFailure : admission.status);
+    return fail(error, admission.ok ? kExitFailure : exit_status_of(admission));
   }
   if (stop_requested() != 0) return stopped();
   PairProgress progress;
   SingleRunSteps steps(parameters, *session, progress, disparity);
   Judgement judgement;
-  const PairFault fault = fault_of(
+  const Status judged =
       session->judge(a, b, parameters, limits, report != nullptr ? Keeping::kEverything : Keeping::kReasons,
-                     judgement, &steps));
+                     judgement, &steps);
   progress.finish();
-  if (!fault.ok()) return stop_requested() != 0 ? stopped() : fail(fault.message, fault.status);
+  if (!judged.ok) return stop_requested() != 0 ? stopped() : fail(judged.message, exit_status_of(judged));
   if (!judgement.can_form()) {
     std::printf("\n\nQUORVA Result: \n The two input images can NOT form a comfortable single vision.\n\n");
   } else {

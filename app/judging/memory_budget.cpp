@@ -26,9 +26,8 @@ std::uint64_t pair_memory_bytes(std::int64_t width, std::int64_t height, const J
 }
 
 std::string memory_shortfall(std::int64_t width, std::int64_t height, const JudgementOptions& options,
-                             std::uint64_t reading_bytes, std::uint64_t held_bytes) {
-  const std::uint64_t peak = pair_memory_bytes(width, height, options, reading_bytes);
-  return memory_shortfall(width, height, peak > held_bytes ? peak - held_bytes : 0);
+                             std::uint64_t reading_bytes) {
+  return memory_shortfall(width, height, pair_memory_bytes(width, height, options, reading_bytes));
 }
 
 }  // namespace quorva

@@ -18,9 +18,9 @@ namespace quorva {
 std::uint64_t pair_memory_bytes(std::int64_t width, std::int64_t height, const JudgementOptions& options,
                                 std::uint64_t reading_bytes = 0);
 
-// Empty when the memory pair_memory_bytes counts, less `held_bytes` of it that the process holds already
-// (eyes read), is there (or cannot be known); otherwise the reason to refuse the pair.
+// Empty when the memory pair_memory_bytes counts is there (or cannot be known); otherwise the reason to
+// refuse the pair.
 std::string memory_shortfall(std::int64_t width, std::int64_t height, const JudgementOptions& options,
-                             std::uint64_t reading_bytes = 0, std::uint64_t held_bytes = 0);
+                             std::uint64_t reading_bytes = 0);
 
 }  // namespace quorva

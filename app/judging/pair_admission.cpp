@@ -5,17 +5,14 @@
 
 namespace quorva {
 
-PairFault fault_of(const Status& status) {
-  if (status.ok) return {};
-  return {status.refused ? kExitUsage : kExitFailure, status.message};
-}
+int exit_status_of(const Status& status) { return status.refused ? kExitUsage : kExitFailure; }
 
-PairFault admit_pair(std::int64_t width, std::int64_t height, const JudgementOptions& options,
-                     std::uint64_t reading_bytes, std::uint64_t held_bytes) {
-  const PairFault window = fault_of(admit_window(width, height, options));
-  if (!window.ok()) return window;
-  const std::string shortfall = memory_shortfall(width, height, options, reading_bytes, held_bytes);
-  if (!shortfall.empty()) return {kExitFailure, shortfall};
+Status admit_pair(std::int64_t width, std::int64_t height, const JudgementOptions& options,
+                  std::uint64_t reading_bytes) {
+  const Status window = admit_window(width, height, options);
+  if (!window.ok) return window;
+  const std::string shortfall = memory_shortfall(width, height, options, reading_bytes);
+  if (!shortfall.empty()) return failed(shortfall);
   return {};
 }
 
