@@ -108,7 +108,7 @@ void check_array_size(const Pixels& pixels, const char* which, const JudgementOp
   const auto height = static_cast<std::int64_t>(pixels.shape(0));
   std::string refusal = oversize_reason(width, height);
   if (refusal.empty()) {
-    refusal = memory_shortfall(width, height, conditions);
+    refusal = memory_for_files(width, height, conditions).message;
   }
   if (!refusal.empty()) throw JudgingError(std::string(which) + " array: " + refusal);
 }

@@ -25,9 +25,9 @@ std::uint64_t pair_memory_bytes(std::int64_t width, std::int64_t height, const J
                                                         : static_cast<std::uint64_t>(peak);
 }
 
-std::string memory_shortfall(std::int64_t width, std::int64_t height, const JudgementOptions& options,
-                             std::uint64_t reading_bytes) {
-  return memory_shortfall(width, height, pair_memory_bytes(width, height, options, reading_bytes));
+Status memory_for_files(std::int64_t width, std::int64_t height, const JudgementOptions& options,
+                        std::uint64_t reading_bytes) {
+  return memory_for_pair(width, height, pair_memory_bytes(width, height, options, reading_bytes));
 }
 
 }  // namespace quorva

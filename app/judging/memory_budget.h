@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "judging/judgement_conditions.h"
 
@@ -18,9 +17,9 @@ namespace quorva {
 std::uint64_t pair_memory_bytes(std::int64_t width, std::int64_t height, const JudgementOptions& options,
                                 std::uint64_t reading_bytes = 0);
 
-// Empty when the memory pair_memory_bytes counts is there (or cannot be known); otherwise the reason to
-// refuse the pair.
-std::string memory_shortfall(std::int64_t width, std::int64_t height, const JudgementOptions& options,
-                             std::uint64_t reading_bytes = 0);
+// Ok when the memory pair_memory_bytes counts is there (or cannot be known); otherwise a failure that says
+// how much is needed and how much there is.
+Status memory_for_files(std::int64_t width, std::int64_t height, const JudgementOptions& options,
+                        std::uint64_t reading_bytes = 0);
 
 }  // namespace quorva

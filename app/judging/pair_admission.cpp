@@ -11,9 +11,7 @@ Status admit_pair(std::int64_t width, std::int64_t height, const JudgementOption
                   std::uint64_t reading_bytes) {
   const Status window = admit_window(width, height, options);
   if (!window.ok) return window;
-  const std::string shortfall = memory_shortfall(width, height, options, reading_bytes);
-  if (!shortfall.empty()) return failed(shortfall);
-  return {};
+  return memory_for_files(width, height, options, reading_bytes);
 }
 
 }  // namespace quorva

@@ -46,9 +46,9 @@ Status Session::judge(ColourImage& first, ColourImage& second, const JudgementCo
   Status status = admit_window(first.width, first.height, conditions);
   if (!status.ok) return status;
   // The eyes are held already: only what the judgement adds to them is still to come.
-  const std::string shortfall = memory_shortfall(
-      first.width, first.height, judgement_memory_bytes(first.width, first.height, conditions));
-  if (!shortfall.empty()) return failed(shortfall);
+  status = memory_for_pair(first.width, first.height,
+                           judgement_memory_bytes(first.width, first.height, conditions));
+  if (!status.ok) return status;
   keep_in_colour_range(first);
   keep_in_colour_range(second);
   const bool landscape = first.width > first.height;

@@ -138,13 +138,13 @@ std::optional<std::uint64_t> available_memory() {
   return least;
 }
 
-std::string memory_shortfall(std::int64_t width, std::int64_t height, std::uint64_t needed) {
+Status memory_for_pair(std::int64_t width, std::int64_t height, std::uint64_t needed) {
   const auto available = available_memory();
-  if (!available || needed <= *available) return "";
+  if (!available || needed <= *available) return {};
   std::ostringstream text;
   text << "judging " << width << " \u00d7 " << height << " pixels needs about " << byte_text(needed) << "; "
        << byte_text(*available) << " is available";
-  return text.str();
+  return failed(text.str());
 }
 
 std::string byte_text(std::uint64_t bytes) {

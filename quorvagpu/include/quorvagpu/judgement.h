@@ -131,9 +131,9 @@ QUORVAGPU_API std::uint64_t judgement_memory_bytes(std::int64_t width, std::int6
 // group's memory limit leaves and the machine's available memory; nothing when none of them is known.
 QUORVAGPU_API std::optional<std::uint64_t> available_memory();
 
-// Empty when `needed` bytes for judging width × height pixels are available (or that cannot be known);
-// otherwise the reason to refuse the pair.
-QUORVAGPU_API std::string memory_shortfall(std::int64_t width, std::int64_t height, std::uint64_t needed);
+// Ok when `needed` bytes for judging width × height pixels are available (or that cannot be known);
+// otherwise a failure that says how much is needed and how much there is.
+QUORVAGPU_API Status memory_for_pair(std::int64_t width, std::int64_t height, std::uint64_t needed);
 
 // "20.1 GB", "312 MB": one decimal from a gigabyte on, whole megabytes below.
 QUORVAGPU_API std::string byte_text(std::uint64_t bytes);
