@@ -117,10 +117,12 @@ TEST(DelimitedText, SplitsQuotedFieldsAndQuotesThemBack) {
 
 class PairListTest : public testing::Test {
  protected:
-  JobsFault read(const std::string& text) {
+  Status read(const std::string& text) {
     test::write_file(path_, std::vector<std::uint8_t>(text.begin(), text.end()));
     jobs_.clear();
-    return read_pair_list(path_, defaults_, jobs_, error_);
+    const Status status = read_pair_list(path_, defaults_, jobs_);
+    error_ = status.message;
+    return status;
   }
   test::TempDir dir_;
   const std::string path_ = dir_.file("list.csv");
@@ -131,7 +133,7 @@ class PairListTest : public testing::Test {
 
 TEST_F(PairListTest, ReadsPairsWithAndWithoutAHeader) {
   defaults_.Display_Resolution = 640;
-  ASSERT_EQ(read("a.png,b.png\r\n\n# note\n\"c, 1.png\",d.png\n"), JobsFault::kNone) << error_;
+  ASSERT_TRUE(read("a.png,b.png\r\n\n# note\n\"c, 1.png\",d.png\n").ok) << error_;
   ASSERT_EQ(jobs_.size(), 2u);
   EXPECT_EQ(jobs_[1].left, "c, 1.png");
   EXPECT_EQ(jobs_[1].right, "d.png");
@@ -139,17 +141,17 @@ TEST_F(PairListTest, ReadsPairsWithAndWithoutAHeader) {
   EXPECT_EQ(jobs_[1].conditions.Display_Resolution, 640);
 
   // A byte-order mark, as spreadsheets save UTF-8, before a header or a first pair.
-  ASSERT_EQ(read("\xEF\xBB\xBFleft,right\nL,R\n"), JobsFault::kNone) << error_;
+  ASSERT_TRUE(read("\xEF\xBB\xBFleft,right\nL,R\n").ok) << error_;
   ASSERT_EQ(jobs_.size(), 1u);
   EXPECT_EQ(jobs_[0].left, "L");
-  ASSERT_EQ(read("\xEF\xBB\xBF"
-                 "a.png,b.png\n"),
-            JobsFault::kNone)
+  ASSERT_TRUE(read("\xEF\xBB\xBF"
+                   "a.png,b.png\n")
+                  .ok)
       << error_;
   ASSERT_EQ(jobs_.size(), 1u);
   EXPECT_EQ(jobs_[0].left, "a.png");
 
-  ASSERT_EQ(read("ratio\tright\tleft\tsampe_rate\n2\tR1\tL1\t\n\tR2\tL2\t5\n"), JobsFault::kNone) << error_;
+  ASSERT_TRUE(read("ratio\tright\tleft\tsampe_rate\n2\tR1\tL1\t\n\tR2\tL2\t5\n").ok) << error_;
   ASSERT_EQ(jobs_.size(), 2u);
   EXPECT_EQ(jobs_[0].left, "L1");
   EXPECT_EQ(jobs_[0].right, "R1");
@@ -160,9 +162,7 @@ TEST_F(PairListTest, ReadsPairsWithAndWithoutAHeader) {
 
   // How each pair is judged, beside the command line's: the mode, the compensation and its comfort.
   defaults_.mode = TransformMode::fast;
-  ASSERT_EQ(read("left,right,mode,parallax,comfort\nL1,R1,exact,compensate,2.5\nL2,R2,,,\n"),
-            JobsFault::kNone)
-      << error_;
+  ASSERT_TRUE(read("left,right,mode,parallax,comfort\nL1,R1,exact,compensate,2.5\nL2,R2,,,\n").ok) << error_;
   ASSERT_EQ(jobs_.size(), 2u);
   EXPECT_EQ(jobs_[0].conditions.mode, TransformMode::exact);
   EXPECT_EQ(jobs_[0].conditions.parallax.mode, ParallaxMode::kCompensate);
@@ -189,7 +189,7 @@ TEST_F(PairListTest, NamesTheLineAndTheFault) {
       {"left,right,comfort\na,b,11\n", "line 2: --comfort 11: the comfortable range is a number of degrees"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(read(c.text), JobsFault::kUsage) << c.text;
+    EXPECT_TRUE(read(c.text).refused) << c.text;
     EXPECT_EQ(error_.rfind("'" + path_ + "' " + c.fault, 0), 0u) << error_;
   }
 }
@@ -243,7 +243,9 @@ TEST(BatchCommandLine, UsageErrorsSayWhatIsWrong) {
     std::vector<PairJob> jobs;
     const bool parsed = parse_batch_command_line(argc, argv.data(), options, error);
     if (parsed) {
-      EXPECT_EQ(collect_pair_jobs(options, jobs, error), JobsFault::kUsage) << c.error;
+      const Status collected = collect_pair_jobs(options, jobs);
+      EXPECT_TRUE(collected.refused) << c.error;
+      error = collected.message;
     }
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
   }
@@ -288,7 +290,8 @@ TEST(BatchCommandLine, AStereoSequenceMakesOnePathAFrameWithItsLayout) {
     std::string error;
     ASSERT_TRUE(parse_batch_command_line(8, argv, options, error)) << error;
     std::vector<PairJob> jobs;
-    ASSERT_EQ(collect_pair_jobs(options, jobs, error), JobsFault::kNone) << error;
+    const Status collected = collect_pair_jobs(options, jobs);
+    ASSERT_TRUE(collected.ok) << collected.message;
     ASSERT_EQ(jobs.size(), 2u) << frames;
     EXPECT_EQ(jobs[1].frame, 10);
     EXPECT_EQ(jobs[1].left, dir.file("010.png"));

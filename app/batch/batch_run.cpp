@@ -15,6 +15,7 @@
 #include "batch/pair_reader.h"
 #include "batch/result_file.h"
 #include "judging/exit_status.h"
+#include "judging/pair_admission.h"
 #include "judging/qc_limits_file.h"
 #include "judging/stop_request.h"
 #include "quorvagpu/eye_timing.h"
@@ -104,8 +105,8 @@ int run_batch(int argc, const char* const* argv) {
     return kExitUsage;
   }
   std::vector<PairJob> jobs;
-  const JobsFault fault = collect_pair_jobs(options, jobs, error);
-  if (fault != JobsFault::kNone) return fail(error, fault == JobsFault::kUsage ? kExitUsage : kExitFailure);
+  const Status collected = collect_pair_jobs(options, jobs);
+  if (!collected.ok) return fail(collected.message, exit_status_of(collected));
   if (!outputs_apart(options, jobs, error)) return fail(error, kExitUsage);
   QcLimits limits;
   const std::string& limits_file = options.conditions.qc_limits;

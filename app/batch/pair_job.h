@@ -18,8 +18,4 @@ struct PairJob {
   bool video = false;  // `left` and `right` are video files and `frame` is a frame of them
 };
 
-// Why the pairs of a run could not be gathered: a malformed command line or list (a usage error), or a list
-// or a video that cannot be read at all.
-enum class JobsFault { kNone, kUsage, kInput };
-
 }  // namespace quorva

@@ -17,19 +17,18 @@ constexpr long kMostFrames = 1000000;
 
 // A pair for every frame of `range`, each eye's path made by `paths`.
 template <typename Paths>
-JobsFault frame_jobs(const BatchOptions& options, const FrameRange& range, bool video, const Paths& paths,
-                     std::vector<PairJob>& jobs, std::string& error) {
+Status frame_jobs(const BatchOptions& options, const FrameRange& range, bool video, const Paths& paths,
+                  std::vector<PairJob>& jobs) {
   if (range.count() > kMostFrames) {
-    error = "frames " + std::to_string(range.first) + "-" + std::to_string(range.last) +
-            " are more than one run judges (" + std::to_string(kMostFrames) + "); split the range";
-    return JobsFault::kUsage;
+    return refused("frames " + std::to_string(range.first) + "-" + std::to_string(range.last) +
+                   " are more than one run judges (" + std::to_string(kMostFrames) + "); split the range");
   }
   for (long frame = range.first; frame <= range.last; ++frame) {
     PairJob job{frame, "", "", options.conditions, options.layout, options.swap, video};
     paths(frame, job.left, job.right);
     jobs.push_back(std::move(job));
   }
-  return JobsFault::kNone;
+  return {};
 }
 
 // Ends the range at `last`, the last frame there is, saying so when the range asked for more: an open-ended
@@ -42,26 +41,24 @@ void end_range_at(long last, FrameRange& range) {
 }
 
 // Two numbered sequences, one for each eye, or one whose frames hold both eyes in the layout given.
-JobsFault sequence_jobs(const BatchOptions& options, std::vector<PairJob>& jobs, std::string& error) {
+Status sequence_jobs(const BatchOptions& options, std::vector<PairJob>& jobs) {
   const bool stereo = !options.stereo.empty();
+  std::string error;
   if (stereo ? !check_frame_pattern(options.stereo, error)
              : !check_frame_pattern(options.left, error) || !check_frame_pattern(options.right, error)) {
-    return JobsFault::kUsage;
+    return refused(error);
   }
-  if (options.frames.empty()) {
-    error = "numbered sequences need --frames FIRST-LAST";
-    return JobsFault::kUsage;
-  }
+  if (options.frames.empty()) return refused("numbered sequences need --frames FIRST-LAST");
   FrameRange range;
-  if (!parse_frame_range(options.frames, range, error)) return JobsFault::kUsage;
+  if (!parse_frame_range(options.frames, range, error)) return refused(error);
   const long present =
       stereo ? last_frame_present(options.stereo, range)
              : std::max(last_frame_present(options.left, range), last_frame_present(options.right, range));
   if (present < 0) {
-    error = "no file of " +
-            (stereo ? "'" + options.stereo + "'" : "'" + options.left + "' or '" + options.right + "'") +
-            " is numbered within " + options.frames;
-    return JobsFault::kInput;
+    return failed(
+        "no file of " +
+        (stereo ? "'" + options.stereo + "'" : "'" + options.left + "' or '" + options.right + "'") +
+        " is numbered within " + options.frames);
   }
   end_range_at(present, range);
   return frame_jobs(
@@ -70,32 +67,31 @@ JobsFault sequence_jobs(const BatchOptions& options, std::vector<PairJob>& jobs,
         left = frame_path(stereo ? options.stereo : options.left, frame);
         if (!stereo) right = frame_path(options.right, frame);
       },
-      jobs, error);
+      jobs);
 }
 
 // Two videos, one for each eye, or one whose frames hold both eyes. Every frame of the longer video makes a
 // pair, so that frames missing from the shorter one are reported.
-JobsFault video_jobs(const BatchOptions& options, std::vector<PairJob>& jobs, std::string& error) {
+Status video_jobs(const BatchOptions& options, std::vector<PairJob>& jobs) {
   const bool stereo = !options.stereo.empty();
   if (options.layout == StereoLayout::kMpo) {
-    error = "--layout mpo reads stereo camera files, not videos (sbs, sbs-half, ou, ou-half or auto)";
-    return JobsFault::kUsage;
+    return refused("--layout mpo reads stereo camera files, not videos (sbs, sbs-half, ou, ou-half or auto)");
   }
   FrameRange range;
-  if (!options.frames.empty() && !parse_frame_range(options.frames, range, error)) return JobsFault::kUsage;
+  std::string error;
+  if (!options.frames.empty() && !parse_frame_range(options.frames, range, error)) return refused(error);
   VideoFrames first;
   VideoFrames second;
   if (!first.open(stereo ? options.stereo : options.left, error) ||
       (!stereo && !second.open(options.right, error))) {
-    return JobsFault::kInput;
+    return failed(error);
   }
   const long frames = std::max(first.frames(), second.frames());
   if (options.frames.empty()) {
     range = {0, frames - 1};
   } else if (range.first >= frames) {
-    error = "--frames " + options.frames + (stereo ? ": the video ends" : ": the videos end") +
-            " with frame " + std::to_string(frames - 1);
-    return JobsFault::kInput;
+    return failed("--frames " + options.frames + (stereo ? ": the video ends" : ": the videos end") +
+                  " with frame " + std::to_string(frames - 1));
   } else {
     end_range_at(frames - 1, range);
   }
@@ -105,23 +101,23 @@ JobsFault video_jobs(const BatchOptions& options, std::vector<PairJob>& jobs, st
         left = first.path();
         right = second.path();
       },
-      jobs, error);
+      jobs);
 }
 
 }  // namespace
 
-JobsFault collect_pair_jobs(const BatchOptions& options, std::vector<PairJob>& jobs, std::string& error) {
+Status collect_pair_jobs(const BatchOptions& options, std::vector<PairJob>& jobs) {
   if (!options.list.empty()) {
-    const JobsFault fault = read_pair_list(options.list, options.conditions, jobs, error);
+    const Status read = read_pair_list(options.list, options.conditions, jobs);
     for (PairJob& job : jobs) job.swap = options.swap;
-    return fault;
+    return read;
   }
   const bool numbered = has_frame_field(options.stereo.empty() ? options.left : options.stereo);
   if (options.stereo.empty() && numbered != has_frame_field(options.right)) {
-    error = "--left and --right are both numbered sequences (with a frame field such as %04d) or both videos";
-    return JobsFault::kUsage;
+    return refused(
+        "--left and --right are both numbered sequences (with a frame field such as %04d) or both videos");
   }
-  return numbered ? sequence_jobs(options, jobs, error) : video_jobs(options, jobs, error);
+  return numbered ? sequence_jobs(options, jobs) : video_jobs(options, jobs);
 }
 
 }  // namespace quorva

@@ -2,7 +2,6 @@
 // videos (one for each eye), or one sequence or video whose frames hold both eyes.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "batch/batch_options.h"
@@ -10,7 +9,8 @@
 
 namespace quorva {
 
-// Fills `jobs`; on a fault, `error` says what is wrong.
-JobsFault collect_pair_jobs(const BatchOptions& options, std::vector<PairJob>& jobs, std::string& error);
+// Fills `jobs`. Refused when the command line or a list is malformed (the user's fault); failed when a list
+// or a video cannot be read at all; either says what is wrong.
+Status collect_pair_jobs(const BatchOptions& options, std::vector<PairJob>& jobs);
 
 }  // namespace quorva

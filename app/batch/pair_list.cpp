@@ -89,13 +89,9 @@ bool read_pair(const std::vector<std::string>& fields, const ColumnRoles& roles,
 
 }  // namespace
 
-JobsFault read_pair_list(const std::string& path, const JudgementOptions& defaults,
-                         std::vector<PairJob>& jobs, std::string& error) {
+Status read_pair_list(const std::string& path, const JudgementOptions& defaults, std::vector<PairJob>& jobs) {
   std::ifstream file(path);
-  if (!file) {
-    error = "cannot read the list '" + path + "': " + std::strerror(errno);
-    return JobsFault::kInput;
-  }
+  if (!file) return failed("cannot read the list '" + path + "': " + std::strerror(errno));
   ColumnRoles roles{0, 1};
   char separator = 0;
   std::vector<std::string> fields;
@@ -120,14 +116,10 @@ JobsFault read_pair_list(const std::string& path, const JudgementOptions& defaul
       continue;
     }
     // NOLINTNEXTLINE(performance-inefficient-string-concatenation): built once, as the loop ends here
-    error = "'" + path + "' line " + std::to_string(number) + ": " + fault;
-    return JobsFault::kUsage;
+    return refused("'" + path + "' line " + std::to_string(number) + ": " + fault);
   }
-  if (file.bad()) {
-    error = "cannot read the list '" + path + "': " + std::strerror(errno);
-    return JobsFault::kInput;
-  }
-  return JobsFault::kNone;
+  if (file.bad()) return failed("cannot read the list '" + path + "': " + std::strerror(errno));
+  return {};
 }
 
 }  // namespace quorva

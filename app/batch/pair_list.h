@@ -12,9 +12,8 @@ namespace quorva {
 // The column names a header may hold besides `left` and `right`, after the report's names of the
 // viewing conditions and the options of the judgement.
 //   sampe_rate, highest_lum, display_resolution, ratio, mode, parallax, comfort
-// Blank lines and lines starting with '#' are skipped. On a fault, `error` names the file, and the line when
-// one is malformed.
-JobsFault read_pair_list(const std::string& path, const JudgementOptions& defaults,
-                         std::vector<PairJob>& jobs, std::string& error);
+// Blank lines and lines starting with '#' are skipped. A list that cannot be read fails; a malformed line is
+// refused (the user's fault); either names the file, and the line when one is malformed.
+Status read_pair_list(const std::string& path, const JudgementOptions& defaults, std::vector<PairJob>& jobs);
 
 }  // namespace quorva
