@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -81,9 +84,8 @@ TEST_P(StepsOfAJudgement, AreToldInOrderAndTheVerdictTakesTheMatchingIn) {
   if (c.compensate) {
     EXPECT_FALSE(judgement.parallax->findings.excessive.empty());
     EXPECT_EQ(judgement.parallax->findings.width, 160) << "matched in the frame the user gave";
+    EXPECT_TRUE(judgement.findings.can_form()) << "the compensated views pass both checks";
     EXPECT_FALSE(judgement.can_form()) << "the rectangle beyond the comfortable range decides";
-  } else {
-    EXPECT_EQ(judgement.can_form(), judgement.findings.can_form());
   }
 }
 
@@ -109,6 +111,32 @@ TEST(Judgement, AFailureTheCallerReturnsEndsItWithThatFailure) {
   EXPECT_FALSE(status.refused);
   EXPECT_EQ(status.message, "the disparity map cannot be written");
   EXPECT_EQ(log.steps.back(), "matched") << "neither the QC pass nor the checks ran";
+}
+
+TEST(Judgement, AStopFlagEndsTheMatchingAndSaysItStopped) {
+  const test::StereoScene scene = near_scene();
+  ColourImage first = eye(scene.first);
+  ColourImage second = eye(scene.second);
+  Session session;
+  const std::atomic<bool> stop{true};
+  session.set_stop_flag(&stop);
+  StepLog log;
+  Judgement judgement;
+  const Status status =
+      session.judge(first, second, conditions(true, true), QcLimits{}, Keeping::kVerdict, judgement, &log);
+  EXPECT_FALSE(status.ok);
+  EXPECT_TRUE(status.stopped) << status.message;
+  const std::vector<std::string> before_matching{"portrait 120x160", "prepared 21"};
+  EXPECT_EQ(log.steps, before_matching) << "the matching reads the session's flag";
+}
+
+TEST(Judgement, MemoryTheMachineDoesNotHaveIsAFailureNotARefusal) {
+  ASSERT_TRUE(available_memory().has_value()) << "this machine says how much memory it has";
+  const Status status = memory_for_pair(1920, 1080, std::numeric_limits<std::uint64_t>::max());
+  EXPECT_FALSE(status.ok);
+  EXPECT_FALSE(status.refused);
+  EXPECT_EQ(status.message.rfind("judging 1920 \u00d7 1080 pixels needs about ", 0), 0u) << status.message;
+  EXPECT_TRUE(memory_for_pair(1920, 1080, 1).ok);
 }
 
 struct RefusalCase {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "judging/judgement_conditions.h"
 #include "quorvagpu/status.h"

@@ -1,8 +1,6 @@
 // The compensated mode's lines in the text report.
 #pragma once
 
-#include <string>
-
 #include "quorvagpu/judgement.h"
 
 namespace quorva {

@@ -10,8 +10,8 @@
 namespace quorva {
 
 // Edge of the windows of level k: 2·⌊windowsize / 2^(k+1)⌋ + 1, the quotient rounded to float first. The
-// program counts the levels with the same rule in double (viewing_geometry.cpp): the method states both
-// precisions, and they are kept apart on purpose, each where the method uses it.
+// judgement counts the levels with the same rule in double (session/viewing_geometry.cpp): the method states
+// both precisions, and they are kept apart on purpose, each where the method uses it.
 int level_windowsize(int windowsize, int k);
 
 // Radius of the filter of level k: windowsize / 2^(k+1), rounded to float but not floored.

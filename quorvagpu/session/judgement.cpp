@@ -22,14 +22,6 @@ ParallaxSettings parallax_settings(const JudgementConditions& conditions, int wi
   return s;
 }
 
-namespace {
-
-std::string size_text(const ColourImage& image) {
-  return std::to_string(image.width) + " x " + std::to_string(image.height);
-}
-
-}  // namespace
-
 Status Session::judge(ColourImage& first, ColourImage& second, const JudgementConditions& conditions,
                       const QcLimits& limits, Keeping keeping, Judgement& judgement,
                       JudgementSteps* steps) try {

@@ -58,8 +58,6 @@ std::optional<std::uint64_t> machine_available() {
   return std::nullopt;
 }
 
-constexpr double kFloatPixelBytes = 3 * sizeof(float);  // one eye's pixel as the checks take it
-
 // The library's part: the most that any window up to this one takes, so that a larger window never counts
 // less (the window grid and the levels make the workspace itself rise and fall). A window larger than the
 // image, or one no workspace can be made for, counts as more than any machine has: the pair is refused for
@@ -85,7 +83,7 @@ double compensation_bytes(std::int64_t width, std::int64_t height, const Judgeme
   const unsigned long long matcher =
       Binocular_ParallaxCompensate_bytes_Export(static_cast<int>(width), static_cast<int>(height), settings);
   if (matcher == 0) return std::numeric_limits<double>::infinity();
-  return static_cast<double>(matcher) + 2 * kFloatPixelBytes * pixels;
+  return static_cast<double>(matcher) + 2 * static_cast<double>(kColourPixelBytes) * pixels;
 }
 
 }  // namespace
@@ -95,8 +93,7 @@ Status admit_window(std::int64_t width, std::int64_t height, const JudgementCond
   if (geometry.windowsize < kMinimumWindowsize) {
     return refused("the viewing conditions (-d " + std::to_string(conditions.Display_Resolution) + ", -r " +
                    std::to_string(conditions.Ratio) + ") give an analysis window of " +
-                   std::to_string(geometry.windowsize) + (geometry.windowsize == 1 ? " pixel" : " pixels") +
-                   "; at least " + std::to_string(kMinimumWindowsize) +
+                   pixels_text(geometry.windowsize) + "; at least " + std::to_string(kMinimumWindowsize) +
                    " are needed, so nothing can be judged");
   }
   const std::int64_t clos = std::min(width, height);
@@ -116,13 +113,13 @@ std::uint64_t judgement_memory_bytes(std::int64_t width, std::int64_t height,
   if (width <= 0 || height <= 0) return 0;
   const double pixels = static_cast<double>(width) * static_cast<double>(height);
   const ViewingGeometry g = compute_viewing_geometry(conditions.Display_Resolution, conditions.Ratio);
-  double judging = kFloatPixelBytes * pixels +
+  double judging = static_cast<double>(kColourPixelBytes) * pixels +
                    workspace_bytes(std::min(width, height), std::max(width, height), g.windowsize);
   if (conditions.parallax.mode == ParallaxMode::kCompensate)
     judging += compensation_bytes(width, height, conditions, g);
   // The QC pass keeps the eyes as given, and matches a second eye whose geometry it corrected once more:
   // 81 MB beside the compensated mode's 650 MB at 1920 × 1080, measured; four images of floats hold it.
-  if (conditions.parallax.qc) judging += 4 * kFloatPixelBytes * pixels;
+  if (conditions.parallax.qc) judging += 4 * static_cast<double>(kColourPixelBytes) * pixels;
   // Each window position's mean colour difference and flag, which a report and the text report's reasons keep
   // (a batch's line does not: counted all the same, a few megabytes).
   judging += (sizeof(float) + 1) * pixels;

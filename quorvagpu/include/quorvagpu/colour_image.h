@@ -4,10 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace quorva {
+
+// Bytes of one pixel as the checks take it.
+constexpr std::size_t kColourPixelBytes = 3 * sizeof(float);
 
 // Three floats per pixel (red, green, blue on 0–255), row-major, row 0 at the top. Floats rather than
 // bytes, so that 16-bit and floating-point files keep the values they hold.
@@ -65,6 +69,16 @@ inline bool transpose(ColourImage& image) {
   }
   image = std::move(result);
   return true;
+}
+
+// "1 pixel", "43 pixels".
+inline std::string pixels_text(std::int64_t count) {
+  return std::to_string(count) + (count == 1 ? " pixel" : " pixels");
+}
+
+// "width x height", as messages give sizes.
+inline std::string size_text(const ColourImage& image) {
+  return std::to_string(image.width) + " x " + std::to_string(image.height);
 }
 
 }  // namespace quorva

@@ -168,7 +168,9 @@ class QUORVAGPU_API Session {
   // (judgement.h), telling `steps` as it goes. Values outside 0–255 and not-a-number are first brought to the
   // range (keep_in_colour_range); in the compensated mode the second eye is replaced by its compensated form;
   // a landscape pair is reflected to portrait in place. `limits` are the QC pass's; the checks keep what
-  // `keeping` says. `judgement` is complete when the status is ok.
+  // `keeping` says. The memory asked is what the judgement adds to the eyes (judgement_memory_bytes); what
+  // a caller adds beside it (decoding files, drawing a map) is the caller's to ask before. `judgement` is
+  // complete when the status is ok.
   Status judge(ColourImage& first, ColourImage& second, const JudgementConditions& conditions,
                const QcLimits& limits, Keeping keeping, Judgement& judgement,
                JudgementSteps* steps = nullptr);
