@@ -120,7 +120,7 @@ class PairListTest : public testing::Test {
   Status read(const std::string& text) {
     test::write_file(path_, std::vector<std::uint8_t>(text.begin(), text.end()));
     jobs_.clear();
-    const Status status = read_pair_list(path_, defaults_, jobs_);
+    Status status = read_pair_list(path_, defaults_, jobs_);
     error_ = status.message;
     return status;
   }

@@ -108,7 +108,7 @@ Status video_jobs(const BatchOptions& options, std::vector<PairJob>& jobs) {
 
 Status collect_pair_jobs(const BatchOptions& options, std::vector<PairJob>& jobs) {
   if (!options.list.empty()) {
-    const Status read = read_pair_list(options.list, options.conditions, jobs);
+    Status read = read_pair_list(options.list, options.conditions, jobs);
     for (PairJob& job : jobs) job.swap = options.swap;
     return read;
   }

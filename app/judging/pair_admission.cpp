@@ -9,7 +9,7 @@ int exit_status_of(const Status& status) { return status.refused ? kExitUsage : 
 
 Status admit_pair(std::int64_t width, std::int64_t height, const JudgementOptions& options,
                   std::uint64_t reading_bytes) {
-  const Status window = admit_window(width, height, options);
+  Status window = admit_window(width, height, options);
   if (!window.ok) return window;
   return memory_for_files(width, height, options, reading_bytes);
 }
