@@ -15,7 +15,6 @@
 #include "batch/pair_reader.h"
 #include "batch/result_file.h"
 #include "judging/exit_status.h"
-#include "judging/pair_admission.h"
 #include "judging/qc_limits_file.h"
 #include "judging/stop_request.h"
 #include "quorvagpu/eye_timing.h"

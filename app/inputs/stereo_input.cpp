@@ -47,8 +47,7 @@ bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes, 
 
 // Decoding holds one image's floats beside the eyes.
 std::uint64_t decoded_bytes(std::int64_t width, std::int64_t height) {
-  return std::uint64_t{3} * sizeof(float) * static_cast<std::uint64_t>(width) *
-         static_cast<std::uint64_t>(height);
+  return kColourPixelBytes * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
 }
 
 std::string unknown_layout_reason(const std::string& name, std::int64_t width, std::int64_t height) {

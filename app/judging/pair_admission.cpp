@@ -1,11 +1,8 @@
 #include "judging/pair_admission.h"
 
-#include "judging/exit_status.h"
 #include "judging/memory_budget.h"
 
 namespace quorva {
-
-int exit_status_of(const Status& status) { return status.refused ? kExitUsage : kExitFailure; }
 
 Status admit_pair(std::int64_t width, std::int64_t height, const JudgementOptions& options,
                   std::uint64_t reading_bytes) {

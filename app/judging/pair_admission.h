@@ -1,5 +1,4 @@
-// Whether a pair can be judged in this process, asked from the files' headers before any pixel is decoded,
-// and the exit status a pair that got no verdict ends a run with.
+// Whether a pair can be judged in this process, asked from the files' headers before any pixel is decoded.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +7,6 @@
 #include "quorvagpu/status.h"
 
 namespace quorva {
-
-// The exit status a run ends with for a status that is not ok: conditions that allow no judgement are the
-// user's (kExitUsage), every other failure kExitFailure.
-int exit_status_of(const Status& status);
 
 // Whether a pair of eyes of width × height pixels (as given) can be judged under `options` in this
 // process: the analysis window must fit in the images (refused when not), and the memory the judgement

@@ -99,10 +99,9 @@ Status admit_window(std::int64_t width, std::int64_t height, const JudgementCond
   const std::int64_t clos = std::min(width, height);
   const std::int64_t rows = std::max(width, height);
   if (clos < geometry.windowsize) {
-    const std::string window = std::to_string(geometry.windowsize);
-    return refused("the images (" + std::to_string(clos) + " x " + std::to_string(rows) +
-                   " pixels in portrait) are smaller than one analysis window of " + window + " x " + window +
-                   " pixels, so nothing can be judged");
+    return refused("the images (" + size_text(clos, rows) +
+                   " pixels in portrait) are smaller than one analysis window of " +
+                   size_text(geometry.windowsize, geometry.windowsize) + " pixels, so nothing can be judged");
   }
   return {};
 }

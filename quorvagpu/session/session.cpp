@@ -9,6 +9,7 @@
 #include "checks/window_reasons.h"
 #include "device/runtime.h"
 #include "device/stop_on_request.h"
+#include "quorvagpu/colour_image.h"
 #include "quorvagpu/findings.h"
 
 namespace quorva {
@@ -34,8 +35,6 @@ struct Session::State {
 };
 
 namespace {
-
-std::string size_text(int clos, int rows) { return std::to_string(clos) + " x " + std::to_string(rows); }
 
 Status check_window(int clos, int rows, const WindowGeometry& w) {
   if (clos <= 0 || rows <= 0) return failed("images of " + size_text(clos, rows) + " pixels have no window");

@@ -77,8 +77,9 @@ inline std::string pixels_text(std::int64_t count) {
 }
 
 // "width x height", as messages give sizes.
-inline std::string size_text(const ColourImage& image) {
-  return std::to_string(image.width) + " x " + std::to_string(image.height);
+inline std::string size_text(std::int64_t width, std::int64_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
 }
+inline std::string size_text(const ColourImage& image) { return size_text(image.width, image.height); }
 
 }  // namespace quorva
