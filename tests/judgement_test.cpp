@@ -78,7 +78,7 @@ TEST_P(StepsOfAJudgement, AreToldInOrderAndTheVerdictTakesTheMatchingIn) {
   EXPECT_EQ(judgement.width, 160);
   EXPECT_EQ(judgement.height, 120);
   EXPECT_TRUE(judgement.findings.geometry.transposed);
-  EXPECT_EQ(first.width, 120) << "the first eye is left in portrait";
+  EXPECT_EQ(first.width, 160) << "the eyes are left as the user gave them";
   EXPECT_EQ(judgement.parallax.has_value(), c.compensate);
   EXPECT_EQ(judgement.qc.has_value(), c.qc);
   if (c.compensate) {
@@ -97,6 +97,51 @@ INSTANTIATE_TEST_SUITE_P(
         StepsCase{
             "compensated_qc", true, true, {"portrait 120x160", "prepared 21", "matched", "qc", "checking"}}),
     [](const testing::TestParamInfo<StepsCase>& info) { return std::string(info.param.name); });
+
+// The eye reflected about its diagonal.
+ColourImage turned(const ColourImage& image) {
+  ColourImage t{image.height, image.width, std::vector<float>(image.rgb.size())};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      for (int c = 0; c < 3; ++c) t.rgb[3 * (x * t.width + y) + c] = image.rgb[3 * (y * image.width + x) + c];
+    }
+  }
+  return t;
+}
+
+// A landscape pair is turned as the checks take it: every window of both checks, at every sampling offset,
+// is what the same pair given in portrait finds, in both modes. A scene with a colour cast, so that the
+// colour check's means are not all zero, and the near rectangle for the contour check.
+TEST(Judgement, ALandscapePairIsFoundAsTheSamePairGivenInPortrait) {
+  test::StereoScene scene = near_scene();
+  for (int y = 80; y < 110; ++y) {
+    for (int x = 100; x < 150; ++x) scene.second.at(x, y)[2] = 250;
+  }
+  for (const TransformMode mode : {TransformMode::exact, TransformMode::fast}) {
+    JudgementConditions c = conditions(false, false);
+    c.mode = mode;
+    Session session;
+    Judgement as_given, as_portrait;
+    ColourImage first = eye(scene.first), second = eye(scene.second);
+    ColourImage first_portrait = turned(first), second_portrait = turned(second);
+    ASSERT_TRUE(session.judge(first, second, c, QcLimits{}, Keeping::kEverything, as_given).ok);
+    ASSERT_TRUE(
+        session.judge(first_portrait, second_portrait, c, QcLimits{}, Keeping::kEverything, as_portrait).ok);
+    const Findings& a = as_given.findings;
+    const Findings& b = as_portrait.findings;
+    EXPECT_TRUE(a.geometry.transposed);
+    EXPECT_FALSE(b.geometry.transposed);
+    EXPECT_GT(a.lumcolor.count, 0) << "the cast is found";
+    EXPECT_EQ(a.lumcolor.mean_difference, b.lumcolor.mean_difference);
+    EXPECT_EQ(a.lumcolor.flagged, b.lumcolor.flagged);
+    ASSERT_EQ(a.contour.offsets.size(), b.contour.offsets.size());
+    for (std::size_t k = 0; k < a.contour.offsets.size(); ++k) {
+      EXPECT_EQ(a.contour.offsets[k].count, b.contour.offsets[k].count) << "offset " << k;
+      EXPECT_EQ(a.contour.offsets[k].merged, b.contour.offsets[k].merged) << "offset " << k;
+    }
+    EXPECT_EQ(first.width, 160) << "the eyes are left as given";
+  }
+}
 
 TEST(Judgement, AFailureTheCallerReturnsEndsItWithThatFailure) {
   const test::StereoScene scene = near_scene();

@@ -77,6 +77,35 @@ TEST(PerPixelForms, BandLabIsTheElementForm) {
   }
 }
 
+// Every pixel of the portrait image is the landscape one's across the diagonal, in both forms: images of one
+// pixel, of one column, a few rows short of and beyond a band of rows, and wider than high.
+TEST(PerPixelForms, TheTurnToPortraitReflectsAboutTheDiagonal) {
+  const int sizes[][2] = {{1, 1}, {1, 40}, {3, 5}, {17, 15}, {17, 33}, {25, 16}, {40, 17}};
+  for (const auto& [clos, rows] : sizes) {
+    const int n = clos * rows;
+    const std::vector<float> landscape = channel_values(3 * static_cast<std::size_t>(n), n);
+    for (const Launch& l : launches_over(n)) {
+      std::vector<float> element(landscape.size(), -7.0f), fast(landscape.size(), -7.0f);
+      const kernels::TurnToPortraitArgs a{l.threads, landscape.data(), element.data(), clos, rows};
+      kernels::TurnToPortraitArgs b = a;
+      b.portrait = fast.data();
+      run_both(catalogue::TurnToPortrait, a, b, l);
+      ASSERT_TRUE(test::same_floats(element, fast)) << clos << " x " << rows << ", threads " << l.threads;
+    }
+    std::vector<float> expected(landscape.size());
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < clos; ++x) {
+        for (int c = 0; c < 3; ++c) expected[3 * (y * clos + x) + c] = landscape[3 * (x * rows + y) + c];
+      }
+    }
+    std::vector<float> portrait(landscape.size(), -7.0f);
+    const Launch whole = launches_over(n).front();
+    const kernels::TurnToPortraitArgs a{whole.threads, landscape.data(), portrait.data(), clos, rows};
+    device::host_form(catalogue::TurnToPortrait.entry)(whole.blocks, whole.block_size, &a);
+    ASSERT_TRUE(test::same_floats(expected, portrait)) << clos << " x " << rows;
+  }
+}
+
 // Whether two planes of sums are the same bit for bit, but that a sum which is not a number may be so with
 // either sign: which of two such operands an addition passes on is the compiler's choice, and such a sum
 // flags nothing and is reported as null whatever its sign.

@@ -19,7 +19,7 @@ struct MapPictures;
 using MapDrawer = bool (*)(const MapRequest& request, MapPictures& pictures, std::string& error);
 
 struct OiioModule {
-  static constexpr unsigned kVersion = 2;  // raised whenever this table or a type it passes changes
+  static constexpr unsigned kVersion = 3;  // raised whenever this table or a type it passes changes
   ModuleStamp stamp;
   FormatReaders readers;
   DisparityEncoder encode_disparity;

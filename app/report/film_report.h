@@ -19,7 +19,7 @@
 namespace quorva {
 
 // One judged pair, as the report takes it: `error` empty after a verdict, and then the findings (gathered
-// in full) and the portrait float colour images the checks took.
+// in full) and the float colour images judged, as the user gave them.
 struct FrameInput {
   long frame = 0;
   RunContext run;          // the paths, the user's image size and the conditions

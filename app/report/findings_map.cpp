@@ -42,8 +42,8 @@ struct LegendEntry {
   Stroke stroke;
 };
 
-// Pixels of the map in user orientation, read from the portrait images: a banner, then `rows` rows of two
-// views of the user's image size side by side, then the legend.
+// Pixels of the map in user orientation, from the eyes and the portrait findings: a banner, then `rows` rows
+// of two views of the user's image size side by side, then the legend.
 class Canvas {
  public:
   Canvas(const Geometry& g, int rows, int banner, int legend) : g_(g), banner_(banner) {
@@ -69,10 +69,9 @@ class Canvas {
     px = g_.transposed ? y : x;
     py = g_.transposed ? x : y;
   }
+  // The eyes are as the user gave them.
   Colour sample(const float* image, int x, int y) const {
-    int px, py;
-    portrait(x, y, px, py);
-    const float* p = image + (static_cast<std::size_t>(py) * g_.clos + px) * 3;
+    const float* p = image + (static_cast<std::size_t>(y) * width_ + x) * 3;
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
   }
 

@@ -29,9 +29,9 @@ struct HeatColour {
 };
 HeatColour heat_colour(float ratio);
 
-// What a map shows: the checks' findings as gathered, the portrait float colour images they took, the
-// compensated mode's report (null without it), the verdict and the findings to draw (check_findings, and
-// any others).
+// What a map shows: the checks' findings as gathered, the float colour images they judged as the user gave
+// them, the compensated mode's report (null without it), the verdict and the findings to draw
+// (check_findings, and any others).
 struct MapContent {
   const Findings& findings;
   const float* first;

@@ -19,7 +19,7 @@ class FindingsReport {
   // with `error`, when one cannot be written.
   bool open(const std::string& json_path, const std::string& map_path, std::string& error);
 
-  // Keeps what the checks found and the portrait float colour images they judged (for the map).
+  // Keeps what the checks found and the float colour images they judged, as the user gave them (for the map).
   void keep(Findings findings, std::vector<float> first, std::vector<float> second);
 
   // Writes the report and the map of the pair `run` describes and puts them in place.

@@ -11,9 +11,9 @@
 
 namespace quorva {
 
-// A map to draw (see findings_map.h): the checks' findings as gathered, the portrait float colour images
-// they took, the compensated mode's report (null without it), the verdict and the findings to draw; a
-// thumbnail's width, or 0 for none.
+// A map to draw (see findings_map.h): the checks' findings as gathered, the float colour images judged, as
+// the user gave them, the compensated mode's report (null without it), the verdict and the findings to draw;
+// a thumbnail's width, or 0 for none.
 struct MapRequest {
   const Findings* findings = nullptr;
   const float* first = nullptr;

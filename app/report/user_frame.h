@@ -1,5 +1,5 @@
-// The checks see portrait images; a landscape pair was reflected about its diagonal first. Reports and
-// maps speak of the user's first image as its file shows it.
+// The checks see portrait images; a landscape pair is reflected about its diagonal as they take it. Reports
+// and maps speak of the user's first image as its file shows it.
 #pragma once
 
 namespace quorva {

@@ -24,20 +24,29 @@ bool running_window_sums(device::Backend& backend, CompareWorkspace& ws, float t
              {T, column_sums_plane(ws), ws.dev_result, ws.windowsize, threshold, ws.clos, ws.rows, dev_sums});
 }
 
+// Image g into dev_rgb[g]; a landscape one lands in dev_lab[g] first, which holds nothing before the
+// conversion, and is turned from there.
+bool upload_image(device::Backend& backend, CompareWorkspace& ws, int g, const float* image, bool turn, int T,
+                  int blocks) {
+  const std::size_t bytes = ws.pixel_floats() * sizeof(float);
+  if (!backend.memcpy_to_device(turn ? ws.dev_lab[g] : ws.dev_rgb[g], image, bytes)) {
+    say(ws.messages, "CUDA Memcpy error!\n");
+    return false;
+  }
+  return !turn || launch(backend, catalogue::TurnToPortrait, blocks, T,
+                         {T, ws.dev_lab[g], ws.dev_rgb[g], ws.clos, ws.rows});
+}
+
 }  // namespace
 
 int lumcolor_check(device::Backend& backend, CompareWorkspace& ws, const float* image0, const float* image1,
-                   float threshold, int threads_per_block, float* dev_sums) {
-  const std::size_t bytes = ws.pixel_floats() * sizeof(float);
-  const float* images[2] = {image0, image1};
-  for (int g = 0; g < 2; ++g) {
-    if (!backend.memcpy_to_device(ws.dev_rgb[g], images[g], bytes)) {
-      say(ws.messages, "CUDA Memcpy error!\n");
-      return -1;
-    }
-  }
+                   float threshold, int threads_per_block, float* dev_sums, bool turn) {
   const int T = threads_per_block;
   const int blocks = device::blocks_for(static_cast<long long>(ws.clos) * ws.rows, T);
+  const float* images[2] = {image0, image1};
+  for (int g = 0; g < 2; ++g) {
+    if (!upload_image(backend, ws, g, images[g], turn, T, blocks)) return -1;
+  }
   bool launched = true;
   for (int g = 0; g < 2; ++g) {
     launched = launched && launch(backend, catalogue::RGB2XYZ, blocks, T,

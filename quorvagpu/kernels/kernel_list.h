@@ -21,8 +21,10 @@
 #include "kernels/point_match_kernels.h"
 #include "kernels/semi_global_kernels.h"
 #include "kernels/separable_fourier_kernels.h"
+#include "kernels/turn_kernel.h"
 
 #define QUORVA_KERNEL_LIST(X)                                                                              \
+  X(TurnToPortrait, TurnToPortrait_kernel, TurnToPortraitArgs, "turn to portrait")                         \
   X(RGB2XYZ, RGB2XYZ_cuda_kernel, ColourConversionArgs, "colour conversion")                               \
   X(XYZ2LAB, XYZ2LAB_cuda_kernel, ColourConversionArgs, "colour conversion")                               \
   X(CompareLumColor, CompareLumColor_cuda_kernel, CompareLumColorArgs, "colour window sums")               \

@@ -80,10 +80,9 @@ Status Session::judge(ColourImage& first, ColourImage& second, const JudgementCo
     }
   }
   told.checking(geometry);
-  if (landscape && (!transpose(first) || !transpose(second)))
-    return failed("not enough memory for the images");
-  return assess({first.rgb.data(), second.rgb.data(), clos, rows, landscape}, window,
-                check_options(conditions, keeping), judgement.findings);
+  ImagePair pair{first.rgb.data(), second.rgb.data(), clos, rows};
+  pair.turn = landscape;
+  return assess(pair, window, check_options(conditions, keeping), judgement.findings);
 } catch (const std::bad_alloc&) {
   return failed("out of memory; no verdict");
 }

@@ -112,8 +112,7 @@ std::uint64_t judgement_memory_bytes(std::int64_t width, std::int64_t height,
   if (width <= 0 || height <= 0) return 0;
   const double pixels = static_cast<double>(width) * static_cast<double>(height);
   const ViewingGeometry g = compute_viewing_geometry(conditions.Display_Resolution, conditions.Ratio);
-  double judging = static_cast<double>(kColourPixelBytes) * pixels +
-                   workspace_bytes(std::min(width, height), std::max(width, height), g.windowsize);
+  double judging = workspace_bytes(std::min(width, height), std::max(width, height), g.windowsize);
   if (conditions.parallax.mode == ParallaxMode::kCompensate)
     judging += compensation_bytes(width, height, conditions, g);
   // The QC pass keeps the eyes as given, and matches a second eye whose geometry it corrected once more:

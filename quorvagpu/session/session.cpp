@@ -138,7 +138,7 @@ Status Session::run_checks(const ImagePair& pair, const WindowGeometry& window, 
   if (options.Sampe_rate < 1) return failed("Sampe_rate must be at least 1");
   Status status = prepare(pair.clos, pair.rows, window, findings.geometry);
   if (!status.ok) return status;
-  findings.geometry.transposed = pair.transposed;
+  findings.geometry.transposed = pair.transposed || pair.turn;
   device::Backend& backend = state_->backend;
   CompareWorkspace& ws = state_->ws;
   const int T = state_->device.maxThreadsPerBlock;
@@ -163,7 +163,7 @@ Status Session::run_checks(const ImagePair& pair, const WindowGeometry& window, 
     state_->dev_sums = static_cast<float*>(memory);
   }
   lumcolor.count = lumcolor_check(backend, ws, pair.first, pair.second, options.lumcolor_threshold, T,
-                                  keep_means ? state_->dev_sums : nullptr);
+                                  keep_means ? state_->dev_sums : nullptr, pair.turn);
   if (lumcolor.count < 0) return failed("a copy between the host and the device failed in the colour check");
   if (keep_means) {
     status = gather_lumcolor(backend, ws, state_->dev_sums, lumcolor);

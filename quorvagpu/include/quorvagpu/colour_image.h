@@ -52,25 +52,6 @@ inline void keep_in_colour_range(ColourImage& image) {
   for (float& value : image.rgb) value = value > 0.0f ? (value < 255.0f ? value : 255.0f) : 0.0f;
 }
 
-// Reflection about the main diagonal: the pixel in row x, column y of the result is the pixel in row y,
-// column x of the source. Applied to landscape pairs so that the checks always see portrait images.
-// False, with the image unchanged, when the memory cannot be had.
-inline bool transpose(ColourImage& image) {
-  ColourImage result;
-  if (!result.Allocate(image.height, image.width)) return false;
-  for (std::int32_t y = 0; y < image.height; ++y) {
-    for (std::int32_t x = 0; x < image.width; ++x) {
-      const float* from = image.at(x, y);
-      float* to = result.at(y, x);
-      to[0] = from[0];
-      to[1] = from[1];
-      to[2] = from[2];
-    }
-  }
-  image = std::move(result);
-  return true;
-}
-
 // "1 pixel", "43 pixels".
 inline std::string pixels_text(std::int64_t count) {
   return std::to_string(count) + (count == 1 ? " pixel" : " pixels");

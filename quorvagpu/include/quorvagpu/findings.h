@@ -58,13 +58,16 @@ struct CheckOptions {
 };
 
 // Two float colour images as the checks take them: clos × rows pixels (portrait: clos ≤ rows), three floats
-// per pixel, red, green, blue on 0–255, row-major, row 0 at the top.
+// per pixel, red, green, blue on 0–255, row-major, row 0 at the top. With `turn`, they are the landscape
+// images as the user gave them, rows across and clos down, and the checks reflect them about the diagonal as
+// they take them; either way the findings are of the portrait images and say whether they were turned.
 struct ImagePair {
   const float* first = nullptr;
   const float* second = nullptr;
   int clos = 0;
   int rows = 0;
   bool transposed = false;  // the caller reflected a landscape pair about its diagonal; kept in the findings
+  bool turn = false;        // the checks are to reflect them
 };
 
 struct Geometry {
@@ -166,8 +169,9 @@ class QUORVAGPU_API Session {
 
   // Judges the eyes `first` and `second` (of the same size, as the user gave them) under `conditions`
   // (judgement.h), telling `steps` as it goes. Values outside 0–255 and not-a-number are first brought to the
-  // range (keep_in_colour_range); in the compensated mode the second eye is replaced by its compensated form;
-  // a landscape pair is reflected to portrait in place. `limits` are the QC pass's; the checks keep what
+  // range (keep_in_colour_range); in the compensated mode the second eye is replaced by its compensated form.
+  // The eyes stay as the user gave them: a landscape pair is turned to portrait as the checks take it.
+  // `limits` are the QC pass's; the checks keep what
   // `keeping` says. The memory asked is what the judgement adds to the eyes (judgement_memory_bytes); what
   // a caller adds beside it (decoding files, drawing a map) is the caller's to ask before. `judgement` is
   // complete when the status is ok.

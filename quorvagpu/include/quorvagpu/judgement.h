@@ -119,11 +119,11 @@ class JudgementSteps {
 QUORVAGPU_API Status admit_window(std::int64_t width, std::int64_t height,
                                   const JudgementConditions& conditions);
 
-// Bytes the judgement of eyes of width × height pixels under `conditions` takes beside the two eyes: a
-// portrait copy of one eye, the library's workspace, each window position's mean colour difference and
-// flag, and in the compensated mode the view matcher and its copies of the eyes, with the QC pass's images.
-// It never wraps: a window no workspace can hold counts as more than any machine has; it grows with the
-// width and the height.
+// Bytes the judgement of eyes of width × height pixels under `conditions` takes beside the two eyes: the
+// library's workspace (into which a landscape pair is turned), each window position's mean colour difference
+// and flag, and in the compensated mode the view matcher and its copies of the eyes, with the QC pass's
+// images. It never wraps: a window no workspace can hold counts as more than any machine has; it grows with
+// the width and the height.
 QUORVAGPU_API std::uint64_t judgement_memory_bytes(std::int64_t width, std::int64_t height,
                                                    const JudgementConditions& conditions);
 
