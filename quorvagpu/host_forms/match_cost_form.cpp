@@ -13,7 +13,7 @@ using kernels::MatchCostArgs;
 
 // Pixels first … end − 1 of the strip. Candidate k of pixel x is the second eye's pixel x + min_disparity + k
 // of the same row; those beyond the image cost every bit, as in the element form.
-QUORVA_MATCHER_CLONES void match_cost_pixels(const MatchCostArgs& a, int first, int end) {
+inline void pixel_costs(const MatchCostArgs& a, int first, int end) {
   const int D = a.disparities;
   for (int i = first; i < end; ++i) {
     const int x = i % a.width;
@@ -31,10 +31,27 @@ QUORVA_MATCHER_CLONES void match_cost_pixels(const MatchCostArgs& a, int first, 
   }
 }
 
+QUORVA_MATCHER_CLONES void match_cost_pixels(const MatchCostArgs& a, int first, int end) {
+  pixel_costs(a, first, end);
+}
+
+#if QUORVA_POPCOUNT_LANES
+QUORVA_POPCOUNT_LANES_FORM void match_cost_pixels_counting_lanes(const MatchCostArgs& a, int first, int end) {
+  pixel_costs(a, first, end);
+}
+#endif
+
+void match_costs(const MatchCostArgs& a, int first, int end) {
+#if QUORVA_POPCOUNT_LANES
+  if (popcount_lanes()) return match_cost_pixels_counting_lanes(a, first, end);
+#endif
+  match_cost_pixels(a, first, end);
+}
+
 long long strip_pixels(const MatchCostArgs& a) { return static_cast<long long>(a.width) * a.strip_rows; }
 
 }  // namespace
 
-QUORVA_HOST_FORM(MatchCost, IndependentElements<MatchCostArgs, strip_pixels, match_cost_pixels>);
+QUORVA_HOST_FORM(MatchCost, IndependentElements<MatchCostArgs, strip_pixels, match_costs>);
 
 }  // namespace quorva::host_forms

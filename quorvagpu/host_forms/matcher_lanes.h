@@ -13,7 +13,23 @@
   __attribute__((flatten, target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #endif
 
+// Counting bits in vector lanes (AVX-512 VPOPCNTDQ) is no part of x86-64-v4, and GCC's clones cannot be
+// picked by that feature alone: a loop of census distances has a form for it, chosen at run time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QUORVA_POPCOUNT_LANES 1
+#define QUORVA_POPCOUNT_LANES_FORM __attribute__((flatten, target("arch=x86-64-v4,avx512vpopcntdq")))
+#else
+#define QUORVA_POPCOUNT_LANES 0
+#endif
+
 namespace quorva::host_forms {
+
+#if QUORVA_POPCOUNT_LANES
+inline bool popcount_lanes() {
+  static const bool supported = __builtin_cpu_supports("avx512vpopcntdq");
+  return supported;
+}
+#endif
 
 // Candidates k of [begin, end) are those of [0, count) whose column start + k lies inside a row of `width`;
 // the ones before begin lie left of the row, the ones from end on right of it.
