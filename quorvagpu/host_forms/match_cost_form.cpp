@@ -35,17 +35,12 @@ QUORVA_MATCHER_CLONES void match_cost_pixels(const MatchCostArgs& a, int first, 
   pixel_costs(a, first, end);
 }
 
-#if QUORVA_POPCOUNT_LANES
-QUORVA_POPCOUNT_LANES_FORM void match_cost_pixels_counting_lanes(const MatchCostArgs& a, int first, int end) {
+QUORVA_COUNTING_LANES_FORM void match_cost_pixels_counting(const MatchCostArgs& a, int first, int end) {
   pixel_costs(a, first, end);
 }
-#endif
 
 void match_costs(const MatchCostArgs& a, int first, int end) {
-#if QUORVA_POPCOUNT_LANES
-  if (popcount_lanes()) return match_cost_pixels_counting_lanes(a, first, end);
-#endif
-  match_cost_pixels(a, first, end);
+  by_bit_counting(match_cost_pixels, match_cost_pixels_counting, a, first, end);
 }
 
 long long strip_pixels(const MatchCostArgs& a) { return static_cast<long long>(a.width) * a.strip_rows; }

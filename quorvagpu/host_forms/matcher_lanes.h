@@ -5,31 +5,37 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 
+// Counting bits in vector lanes (AVX-512 VPOPCNTDQ) is no part of x86-64-v4, and GCC's clones cannot be
+// picked by that feature alone: a loop of census distances has a form for it as well, chosen at run time.
 #if defined(__clang__)
 #define QUORVA_MATCHER_CLONES __attribute__((flatten))
+#define QUORVA_COUNTING_LANES_FORM __attribute__((flatten))
 #else
 #define QUORVA_MATCHER_CLONES \
   __attribute__((flatten, target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#endif
-
-// Counting bits in vector lanes (AVX-512 VPOPCNTDQ) is no part of x86-64-v4, and GCC's clones cannot be
-// picked by that feature alone: a loop of census distances has a form for it, chosen at run time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define QUORVA_POPCOUNT_LANES 1
-#define QUORVA_POPCOUNT_LANES_FORM __attribute__((flatten, target("arch=x86-64-v4,avx512vpopcntdq")))
-#else
-#define QUORVA_POPCOUNT_LANES 0
+#define QUORVA_COUNTING_LANES_FORM __attribute__((flatten, target("arch=x86-64-v4,avx512vpopcntdq")))
 #endif
 
 namespace quorva::host_forms {
 
-#if QUORVA_POPCOUNT_LANES
-inline bool popcount_lanes() {
+// Whether this processor counts bits in vector lanes.
+inline bool counting_lanes() {
+#if defined(__clang__)
+  return false;
+#else
   static const bool supported = __builtin_cpu_supports("avx512vpopcntdq");
   return supported;
-}
 #endif
+}
+
+// Runs `counting` (a QUORVA_COUNTING_LANES_FORM) where the processor counts bits in vector lanes and
+// `clones` (QUORVA_MATCHER_CLONES of the same body) elsewhere.
+template <class... Args, class... Given>
+void by_bit_counting(void (*clones)(Args...), void (*counting)(Args...), Given&&... args) {
+  (counting_lanes() ? counting : clones)(std::forward<Given>(args)...);
+}
 
 // Candidates k of [begin, end) are those of [0, count) whose column start + k lies inside a row of `width`;
 // the ones before begin lie left of the row, the ones from end on right of it.

@@ -40,7 +40,7 @@ void window_sums(const VerticalOffsetArgs& a, int x0, int y0, int dy, int k0, in
 }
 
 // Window w: its sums offered to the search in the element form's order.
-QUORVA_MATCHER_CLONES void vertical_offset_window(const VerticalOffsetArgs& a, int w) {
+inline void search_window(const VerticalOffsetArgs& a, int w) {
   int x0 = 0;
   int y0 = 0;
   kernels::window_origin(w, a.windows_across, a.windows_down, a.window, &x0, &y0);
@@ -57,6 +57,12 @@ QUORVA_MATCHER_CLONES void vertical_offset_window(const VerticalOffsetArgs& a, i
   kernels::record_vertical_offset(a, w, search);
 }
 
+QUORVA_MATCHER_CLONES void vertical_offset_window(const VerticalOffsetArgs& a, int w) { search_window(a, w); }
+
+QUORVA_COUNTING_LANES_FORM void vertical_offset_window_counting(const VerticalOffsetArgs& a, int w) {
+  search_window(a, w);
+}
+
 // A window a chunk.
 struct VerticalOffsetForm {
   explicit VerticalOffsetForm(const VerticalOffsetArgs& args) : a(args) {}
@@ -65,7 +71,9 @@ struct VerticalOffsetForm {
     return a.stride < 1 ? -1 : static_cast<long long>(a.windows_across) * a.windows_down;
   }
   std::size_t scratch_bytes() const { return 0; }
-  void operator()(int w, int, device::Scratch&) const { vertical_offset_window(a, w); }
+  void operator()(int w, int, device::Scratch&) const {
+    by_bit_counting(vertical_offset_window, vertical_offset_window_counting, a, w);
+  }
   const VerticalOffsetArgs& a;
 };
 
