@@ -27,8 +27,7 @@ TEST_F(CompareWorkspaceTest, Window43HasFiveLevelsWithFiltersForTheUsedOnes) {
   EXPECT_EQ(ws_.level_table[2].level_offset, (43 * 43 + 21 * 21) * n * 6);
   EXPECT_EQ(ws_.level_table[3].level_offset, (43 * 43 + 21 * 21 + 11 * 11) * n * 6);
   EXPECT_EQ(ws_.level_table[4].level_offset, (43 * 43 + 21 * 21 + 11 * 11 + 5 * 5) * n * 6);
-  EXPECT_EQ(ws_.pyr_length, 15u * 43 * 43 * n);
-  EXPECT_GE(ws_.pyr_length, static_cast<std::size_t>(ws_.level_table[4].level_offset) + 3 * 3 * n * 6);
+  EXPECT_EQ(ws_.pyr_length, (43u * 43 + 21 * 21 + 11 * 11 + 5 * 5 + 3 * 3) * n * 6) << "the levels, no more";
   EXPECT_EQ(ws_.dev_freq_filter[0], nullptr);
   for (int k = 1; k < 5; ++k) EXPECT_NE(ws_.dev_freq_filter[k], nullptr);
   EXPECT_EQ(ws_.dev_freq_filter[5], nullptr);

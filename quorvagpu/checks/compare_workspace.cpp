@@ -40,11 +40,14 @@ int windows_across(int length, int windowsize) {
 bool fits_kernel_indices(int clos, int rows, int windowsize) {
   if (clos < 0 || rows < 0 || windowsize < 1) return false;
   const std::int64_t pixel_floats = std::int64_t{clos} * rows * 3;
-  const std::int64_t pyramid_floats = std::int64_t{15} * clos * rows;  // 15 · windowsize² · windows at most
+  const std::int64_t pyramid_floats = std::int64_t{15} * clos * rows;  // a pyramid holds fewer floats a pixel
   return pixel_floats <= INT_MAX && pyramid_floats <= INT_MAX;
 }
 
-// The sizes, window grid and level windows of a workspace: everything but its buffers.
+// The sizes, window grid, level windows and pyramid layout of a workspace: everything but its buffers. A
+// pyramid holds each window's spectrum (six floats a cell: red, green, blue, real and imaginary), then each
+// used level's cells, level after level; and, where there are windows, at least two floats a pixel, for the
+// running sums' column plane of the colour check.
 void set_geometry(CompareWorkspace& ws, int clos, int rows, int windowsize, int endlevel, int startlevel) {
   ws.clos = clos;
   ws.rows = rows;
@@ -54,6 +57,14 @@ void set_geometry(CompareWorkspace& ws, int clos, int rows, int windowsize, int 
   ws.x_threads = windows_across(clos, windowsize);
   ws.y_threads = windows_across(rows, windowsize);
   for (int k = 0; k < endlevel; ++k) ws.level_table[k].level_windowsize = level_windowsize(windowsize, k);
+  const std::size_t windows = std::max(ws.windows(), 0);
+  std::size_t offset = static_cast<std::size_t>(windowsize) * windowsize * windows * 6;
+  for (int k = startlevel; k < endlevel; ++k) {
+    ws.level_table[k].level_offset = static_cast<int>(offset);
+    const std::size_t w = static_cast<std::size_t>(ws.level_table[k].level_windowsize);
+    offset += w * w * windows * 6;
+  }
+  ws.pyr_length = windows > 0 ? std::max(offset, 2 * static_cast<std::size_t>(clos) * rows) : 0;
 }
 
 }  // namespace
@@ -87,21 +98,15 @@ bool create_workspace(device::Backend& backend, CompareWorkspace& ws, int clos, 
 
   say(ws.messages, "x_threads=%d, y_threads=%d\n", ws.x_threads, ws.y_threads);
 
-  const std::size_t window_cells = static_cast<std::size_t>(windowsize) * windowsize * ws.windows();
-  ws.pyr_length = window_cells * 15;
   for (int j = 0; j < 2; ++j) {
     if (!allocate(backend, ws, ws.dev_rgbpyr[j], ws.pyr_length)) return false;
     if (!allocate(backend, ws, ws.dev_pyr[j], ws.pyr_length)) return false;
     if (!allocate(backend, ws, ws.dev_averagelum[j], static_cast<std::size_t>(ws.windows()))) return false;
   }
 
-  std::size_t offset = window_cells * 6;
   for (int k = startlevel; k < endlevel; ++k) {
     const std::size_t filter_floats = static_cast<std::size_t>(windowsize) * windowsize;
     if (!allocate(backend, ws, ws.dev_freq_filter[k], filter_floats)) return false;
-    ws.level_table[k].level_offset = static_cast<int>(offset);
-    const std::size_t w = static_cast<std::size_t>(ws.level_table[k].level_windowsize);
-    offset += w * w * ws.windows() * 6;
     const std::vector<float> filter = to_fourier_order(radial_filter(windowsize, k), windowsize);
     if (!backend.memcpy_to_device(ws.dev_freq_filter[k], filter.data(), filter_floats * sizeof(float))) {
       say(ws.messages, "CUDA Memcpy error\n");
@@ -122,7 +127,7 @@ std::uint64_t workspace_bytes(int clos, int rows, int windowsize, int endlevel, 
       std::uint64_t{static_cast<std::uint32_t>(clos)} * static_cast<std::uint32_t>(rows);
   // What create_workspace allocates: the result plane on the host, five colour planes, four pyramids, two
   // luminance planes and one filter per used level.
-  std::uint64_t floats = pixels + 5 * 3 * pixels + 4 * 15 * W * W * windows + 2 * windows;
+  std::uint64_t floats = pixels + 5 * 3 * pixels + 4 * std::uint64_t{ws.pyr_length} + 2 * windows;
   std::uint64_t twiddles = 0;
   std::uint64_t band_cells = 0;
   for (int k = startlevel; k < endlevel; ++k) {
