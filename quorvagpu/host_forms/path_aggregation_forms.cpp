@@ -26,16 +26,25 @@ bool fits_16_bits(const PathAggregationArgs& a) {
          a.p2 <= kernels::kPathPad - 255;
 }
 
-template <bool kAdd>
+// What a step does with the pixel's sums.
+enum class Sums { kLeave, kWrite, kAdd };
+
+template <Sums kSums>
+inline void into_sum(uint16_t* __restrict sum, int k, uint16_t value) {
+  if (kSums == Sums::kWrite) sum[k] = value;
+  if (kSums == Sums::kAdd) sum[k] = static_cast<uint16_t>(sum[k] + value);
+}
+
+template <Sums kSums>
 inline void first_step(const uint8_t* __restrict cost, uint16_t* __restrict cur, uint16_t* __restrict sum,
                        int D) {
   for (int k = 0; k < D; ++k) {
     cur[k + 1] = cost[k];
-    if (kAdd) sum[k] = static_cast<uint16_t>(sum[k] + cost[k]);
+    into_sum<kSums>(sum, k, cost[k]);
   }
 }
 
-template <bool kAdd>
+template <Sums kSums>
 inline void next_step(const uint8_t* __restrict cost, const uint16_t* __restrict prev,
                       uint16_t* __restrict cur, uint16_t* __restrict sum, int D, uint16_t p1, uint16_t p2) {
   uint16_t lowest = prev[1];
@@ -46,22 +55,27 @@ inline void next_step(const uint8_t* __restrict cost, const uint16_t* __restrict
     const uint16_t best = std::min(std::min(prev[k + 1], step), jump);
     const auto value = static_cast<uint16_t>(cost[k] + best - lowest);
     cur[k + 1] = value;
-    if (kAdd) sum[k] = static_cast<uint16_t>(sum[k] + value);
+    into_sum<kSums>(sum, k, value);
+  }
+}
+
+template <Sums kSums>
+inline void step_16(const uint8_t* cost, const uint16_t* prev, uint16_t* cur, uint16_t* sum,
+                    const PathAggregationArgs& a) {
+  if (prev == nullptr) {
+    first_step<kSums>(cost, cur, sum, a.disparities);
+  } else {
+    next_step<kSums>(cost, prev, cur, sum, a.disparities, static_cast<uint16_t>(a.p1),
+                     static_cast<uint16_t>(a.p2));
   }
 }
 
 // kernels::path_step in 16-bit lanes.
 inline void path_step_16(const uint8_t* cost, const uint16_t* prev, uint16_t* cur, uint16_t* sum,
-                         const PathAggregationArgs& a) {
-  const int D = a.disparities;
-  const auto p1 = static_cast<uint16_t>(a.p1);
-  const auto p2 = static_cast<uint16_t>(a.p2);
-  if (prev == nullptr) {
-    sum != nullptr ? first_step<true>(cost, cur, sum, D) : first_step<false>(cost, cur, sum, D);
-  } else {
-    sum != nullptr ? next_step<true>(cost, prev, cur, sum, D, p1, p2)
-                   : next_step<false>(cost, prev, cur, sum, D, p1, p2);
-  }
+                         const PathAggregationArgs& a, bool overwrite = false) {
+  if (sum == nullptr) return step_16<Sums::kLeave>(cost, prev, cur, sum, a);
+  if (overwrite) return step_16<Sums::kWrite>(cost, prev, cur, sum, a);
+  step_16<Sums::kAdd>(cost, prev, cur, sum, a);
 }
 
 QUORVA_MATCHER_CLONES void aggregate_row(const PathAggregationArgs& a, int r) {
@@ -73,7 +87,7 @@ QUORVA_MATCHER_CLONES void aggregate_row(const PathAggregationArgs& a, int r) {
   uint16_t* sum = a.sum + static_cast<long long>(r) * a.width * D;
   for (int n = 0; n < 2 * a.width; ++n) {  // left to right, then right to left
     const long long x = n < a.width ? n : 2 * a.width - 1 - n;
-    path_step_16(cost + x * D, n % a.width == 0 ? nullptr : prev, cur, sum + x * D, a);
+    path_step_16(cost + x * D, n % a.width == 0 ? nullptr : prev, cur, sum + x * D, a, n < a.width);
     std::swap(prev, cur);
   }
 }

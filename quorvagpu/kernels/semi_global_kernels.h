@@ -5,13 +5,14 @@
 //
 // `MatchCost`: one element per pixel of the strip; writes the census distance to the second eye's pixel at
 // every k (cost[(pixel · disparities) + k], 0 to 48; a candidate beyond the image costs 48).
-// `AggregateRows`: one element per core row of the strip; adds the left-to-right and right-to-left path costs
-// to the sum volume. `AggregateColumns`: one element per column; runs top-down and bottom-up over the whole
-// strip, overlap rows included so that the paths have settled before the core, and adds the path costs of
-// the core rows. A path cost is the pixel's cost plus the cheapest of: the previous pixel's path cost at the
-// same k, at k ± 1 plus `p1`, anywhere plus `p2` (the previous minimum subtracted, so that values stay
-// small). Small steps of disparity are cheap and jumps are dear, so edges stay sharp and flat areas smooth.
-// Every element uses its own 2 · (disparities + 2) values of `scratch`.
+// `AggregateRows`: one element per core row of the strip; writes the left-to-right path costs to the sum
+// volume and adds the right-to-left ones, so that the volume needs no clearing. `AggregateColumns`: one
+// element per column; runs top-down and bottom-up over the whole strip, overlap rows included so that the
+// paths have settled before the core, and adds the path costs of the core rows. A path cost is the pixel's
+// cost plus the cheapest of: the previous pixel's path cost at the same k, at k ± 1 plus `p1`, anywhere plus
+// `p2` (the previous minimum subtracted, so that values stay small). Small steps of disparity are cheap and
+// jumps are dear, so edges stay sharp and flat areas smooth. Every element uses its own 2 · (disparities + 2)
+// values of `scratch`.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,7 @@ struct MatchCostArgs {
 struct PathAggregationArgs {
   int threads;
   const std::uint8_t* cost;  // the strip's cost volume
-  std::uint16_t* sum;        // the core rows' sum volume, cleared before the first path
+  std::uint16_t* sum;        // the core rows' sum volume, first written by AggregateRows
   std::uint16_t* scratch;
   int width;
   int strip_rows;
@@ -63,9 +64,10 @@ QUORVA_KERNEL_BODY void MatchCost_kernel(int block, int thread, const MatchCostA
 }
 
 // One step of a path: `cur` from `prev` (both padded by one value each side) and the pixel's costs; the
-// result is added to `sum` when it is given. The first pixel of a path has no `prev`.
+// result is added to `sum` when it is given, or written there with `overwrite`. The first pixel of a path
+// has no `prev`.
 QUORVA_KERNEL_BODY void path_step(const std::uint8_t* cost, const std::uint16_t* prev, std::uint16_t* cur,
-                                  std::uint16_t* sum, const PathAggregationArgs& a) {
+                                  std::uint16_t* sum, const PathAggregationArgs& a, bool overwrite = false) {
   const int D = a.disparities;
   if (prev == nullptr) {
     for (int k = 0; k < D; ++k) cur[k + 1] = cost[k];
@@ -82,7 +84,7 @@ QUORVA_KERNEL_BODY void path_step(const std::uint8_t* cost, const std::uint16_t*
     }
   }
   if (sum != nullptr) {
-    for (int k = 0; k < D; ++k) sum[k] = static_cast<std::uint16_t>(sum[k] + cur[k + 1]);
+    for (int k = 0; k < D; ++k) sum[k] = static_cast<std::uint16_t>((overwrite ? 0 : sum[k]) + cur[k + 1]);
   }
 }
 
@@ -105,7 +107,7 @@ QUORVA_KERNEL_BODY void AggregateRows_kernel(int block, int thread, const PathAg
   for (int direction = 0; direction < 2; ++direction) {
     for (int n = 0; n < a.width; ++n) {
       const long long x = direction == 0 ? n : a.width - 1 - n;
-      path_step(cost + x * D, n == 0 ? nullptr : prev, cur, sum + x * D, a);
+      path_step(cost + x * D, n == 0 ? nullptr : prev, cur, sum + x * D, a, direction == 0);
       std::uint16_t* t = prev;
       prev = cur;
       cur = t;

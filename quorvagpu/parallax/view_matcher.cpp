@@ -69,7 +69,7 @@ bool settings_usable(int width, int height, const ParallaxSettings& s) {
 }
 
 // Semi-global matching strip by strip; fills chosen_k, ambiguous and second_k for every pixel. False when
-// the device failed a launch or a clearing.
+// the device failed a launch.
 bool match_strips(device::Backend& backend, const MatchBuffers& b, int width, int height, int min_disparity,
                   int D, const MatcherTuning& tuning, int T) {
   bool ok = true;
@@ -82,7 +82,6 @@ bool match_strips(device::Backend& backend, const MatchBuffers& b, int width, in
     ok &=
         device::launch(backend, catalogue::MatchCost, device::blocks_for(strip_pixels, T), T,
                        {T, b.census[0], b.census[1], b.cost, width, strip_top, strip_rows, min_disparity, D});
-    ok &= backend.memset(b.sum, 0, static_cast<std::size_t>(core_rows) * width * D * sizeof(uint16_t));
     const kernels::PathAggregationArgs paths{
         T,         b.cost, b.sum,     b.scratch, width, strip_rows, core_top - strip_top,
         core_rows, D,      tuning.p1, tuning.p2};
