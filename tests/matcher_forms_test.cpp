@@ -160,6 +160,24 @@ INSTANTIATE_TEST_SUITE_P(Strips, PathAggregationFormTest,
                                                   kernels::kPathPad - 255},  // the largest jump in 16 bits
                                          PathCase{21, 7, 1, 3, 13, 5, 20000}));  // beyond: the element form
 
+// Choices of few values, so that ties are common, on images of one row, one column, two of each and more.
+TEST(MedianDisparityForm, TakesTheElementFormsMedians) {
+  const int sizes[][2] = {{1, 1}, {7, 1}, {1, 6}, {2, 2}, {3, 3}, {37, 9}, {70, 11}};
+  for (const auto& [width, height] : sizes) {
+    const int n = width * height;
+    const std::vector<int16_t> chosen = seeded_integers<int16_t>(static_cast<std::size_t>(n), n, -1, 6);
+    for (const Launch& l : launches_over(n, 16)) {
+      std::vector<int16_t> element(static_cast<std::size_t>(n), -7), fast(element);
+      const kernels::MedianDisparityArgs a{l.threads, chosen.data(), element.data(), width, height};
+      kernels::MedianDisparityArgs b = a;
+      b.median_k = fast.data();
+      run_both(catalogue::MedianDisparity, a, b, l);
+      ASSERT_EQ(element, fast) << width << " x " << height << ", " << l.blocks << " blocks of "
+                               << l.block_size << ", threads " << l.threads;
+    }
+  }
+}
+
 struct SelectCase {
   int width, core_rows, first_row, min_disparity, disparities, uniqueness_percent, max_distance;
 };
