@@ -18,12 +18,13 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kWindow = 43;
 
-// The portrait images the checks would take (clos 1080, rows 1920): a smooth scene with fine texture.
+// The eyes as a user gives them (1920 across, 1080 down; the checks would see them turned to portrait): a
+// smooth scene with fine texture.
 std::vector<float> scene(int seed) {
   std::vector<float> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
-  for (int y = 0; y < kWidth; ++y) {
-    for (int x = 0; x < kHeight; ++x) {
-      float* p = &rgb[(static_cast<std::size_t>(y) * kHeight + x) * 3];
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      float* p = &rgb[(static_cast<std::size_t>(y) * kWidth + x) * 3];
       const float texture =
           20.0f * std::sin(0.21f * static_cast<float>(x + seed)) * std::cos(0.17f * static_cast<float>(y));
       p[0] = 90.0f + 0.06f * static_cast<float>(y) + texture;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -174,6 +175,32 @@ TEST_F(CudaBackendTest, LaunchesEachKernelsWrapperWithTheGridAndBlockTheChecksAs
   EXPECT_EQ(a.threshold, 25.0f);
   EXPECT_EQ(a.xsamples, kClos);
   EXPECT_EQ(a.ysamples, kRows);
+}
+
+// A landscape pair goes to the eye's Lab plane, which holds nothing yet, and is turned from there into its
+// colour plane on the device, before the conversion.
+TEST_F(CudaBackendTest, ALandscapePairIsCopiedIntoTheLabPlanesAndTurnedIntoTheColourPlanes) {
+  create();
+  std::vector<float> wide(image_.size());  // kRows across, kClos down
+  for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<float>(i % 251);
+  ASSERT_EQ(lumcolor_check(backend_, ws_, wide.data(), image_.data(), 25.0f, kT, nullptr, true), 0);
+  EXPECT_EQ(api_.copies_to_device, 2);
+  EXPECT_TRUE(std::equal(wide.begin(), wide.end(), ws_.dev_lab[0])) << "the first eye as given";
+  ASSERT_GE(api_.launches.size(), 4u);
+  for (int g = 0; g < 2; ++g) {
+    const ScriptedCudaApi::Launch& l = api_.launches[g];
+    EXPECT_EQ(l.function, function_of(KernelId::TurnToPortrait)) << "eye " << g;
+    EXPECT_EQ(l.blocks, 1);
+    EXPECT_EQ(l.block_size, kT);
+    kernels::TurnToPortraitArgs a{};
+    std::memcpy(&a, l.args.data(), sizeof a);
+    EXPECT_EQ(a.threads, kT);
+    EXPECT_EQ(a.landscape, ws_.dev_lab[g]);
+    EXPECT_EQ(a.portrait, ws_.dev_rgb[g]);
+    EXPECT_EQ(a.clos, kClos);
+    EXPECT_EQ(a.rows, kRows);
+  }
+  EXPECT_EQ(api_.launches[2].function, function_of(KernelId::RGB2XYZ)) << "converted after both are turned";
 }
 
 bool same_twiddle(const kernels::Twiddle& a, const kernels::Twiddle& b) {

@@ -81,13 +81,27 @@ TEST(HostBackend, RefusesAnAllocationThatCannotBeHad) {
 // element form, and every test that holds a form to its element form would pass without running it.
 TEST(HostForms, EveryFastFormIsRegisteredUnderItsKernel) {
   using kernels::KernelId;
-  for (KernelId id :
-       {KernelId::RGB2XYZ, KernelId::XYZ2LAB, KernelId::CompareLumColor, KernelId::FourierLevel0,
-        KernelId::FilterLevels, KernelId::InverseLevels, KernelId::BandLab, KernelId::AdaptationLuminance,
-        KernelId::CompareLevel, KernelId::SeparableForwardRows, KernelId::SeparableForwardColumns,
-        KernelId::SeparableInverseColumns, KernelId::SeparableInverseRows, KernelId::CensusTransform,
-        KernelId::MatchCost, KernelId::AggregateRows, KernelId::AggregateColumns, KernelId::SelectDisparity,
-        KernelId::VerticalOffset}) {
+  for (KernelId id : {KernelId::RGB2XYZ,
+                      KernelId::XYZ2LAB,
+                      KernelId::CompareLumColor,
+                      KernelId::FourierLevel0,
+                      KernelId::FilterLevels,
+                      KernelId::InverseLevels,
+                      KernelId::BandLab,
+                      KernelId::AdaptationLuminance,
+                      KernelId::CompareLevel,
+                      KernelId::SeparableForwardRows,
+                      KernelId::SeparableForwardColumns,
+                      KernelId::SeparableInverseColumns,
+                      KernelId::SeparableInverseRows,
+                      KernelId::CensusTransform,
+                      KernelId::MatchCost,
+                      KernelId::AggregateRows,
+                      KernelId::AggregateColumns,
+                      KernelId::SelectDisparity,
+                      KernelId::VerticalOffset,
+                      KernelId::TurnToPortrait,
+                      KernelId::MedianDisparity}) {
     EXPECT_NE(host_fast_form(static_cast<int>(id)).run, nullptr)
         << kernels::kKernelNames[static_cast<int>(id)];
   }

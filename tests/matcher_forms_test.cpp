@@ -118,7 +118,7 @@ struct PathCase {
 
 class PathAggregationFormTest : public testing::TestWithParam<PathCase> {};
 
-TEST_P(PathAggregationFormTest, AddsTheElementFormsPathCosts) {
+TEST_P(PathAggregationFormTest, SumsTheElementFormsPathCosts) {
   const PathCase c = GetParam();
   const std::size_t volume = static_cast<std::size_t>(c.strip_rows) * c.width * c.disparities;
   std::vector<uint8_t> cost = seeded_integers<uint8_t>(volume, c.width, 0, kernels::kCensusBits);

@@ -148,6 +148,11 @@ TEST_F(ReportTest, AColourCastIsReportedAndDrawnWhereItIsInTheUsersImage) {
   const int bottom = top + box.y + box.height - 1;
   expect_colour(map.at(box.x + box.width / 2, bottom), outline, "first eye");
   expect_colour(map.at(168 + box.x + box.width / 2, bottom), outline, "second eye");
+  // The second eye's view shows its pixels where the user's image has them, lightened: the cast's centre.
+  const std::array<float, 3> cast_seen = {0.1f + 0.75f * 230 / 255, 0.1f + 0.75f * 40 / 255,
+                                          0.1f + 0.75f * 200 / 255};
+  expect_colour(map.at(168 + cast.x + cast.width / 2, top + cast.y + cast.height / 2), cast_seen,
+                "the cast in the second eye");
 }
 
 TEST_F(ReportTest, AContourOfOneEyeIsReportedAndOutlinedWithItsReasons) {

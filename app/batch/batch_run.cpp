@@ -182,7 +182,7 @@ int run_batch(int argc, const char* const* argv) {
     if (pair.error.empty()) {
       outcome.width = pair.left.width;
       outcome.height = pair.left.height;
-      // The eyes as read, before the judgement turns and compensates them.
+      // The eyes as read, before the judgement compensates the second.
       if (timed)
         timing_offset =
             timing.add(pair.left.rgb.data(), pair.right.rgb.data(), outcome.width, outcome.height);

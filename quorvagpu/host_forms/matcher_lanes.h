@@ -25,7 +25,9 @@ inline bool counting_lanes() {
 #if defined(__clang__)
   return false;
 #else
-  static const bool supported = __builtin_cpu_supports("avx512vpopcntdq");
+  // The form is compiled for x86-64-v4 as well: a processor with the one and not the other exists.
+  static const bool supported =
+      __builtin_cpu_supports("x86-64-v4") && __builtin_cpu_supports("avx512vpopcntdq");
   return supported;
 #endif
 }
