@@ -41,38 +41,46 @@ std::vector<float> channel_values(std::size_t count, unsigned seed) {
   return v;
 }
 
-TEST(PerPixelForms, ColourConversionIsTheElementForm) {
-  for (int n : kElementCounts) {
-    for (const Launch& l : launches_over(n)) {
-      const std::vector<float> rgb = channel_values(3 * static_cast<std::size_t>(n), n);
-      std::vector<float> element(rgb.size(), -7.0f), fast(rgb.size(), -7.0f);
-      kernels::ColourConversionArgs a{l.threads, const_cast<float*>(rgb.data()), element.data(), n, 1};
-      kernels::ColourConversionArgs b = a;
-      b.cuda_blkout = fast.data();
-      run_both(catalogue::RGB2XYZ, a, b, l);
-      ASSERT_TRUE(test::same_floats(element, fast)) << "to XYZ, " << n << " pixels";
+// Both forms with the method's powers and with the screening mode's.
+const kernels::Powers kPowers[] = {kernels::Powers::exact, kernels::Powers::screening};
 
-      // To Lab in place, from the XYZ just made and from values across the companding function's range.
-      std::vector<float> xyz = test::seeded_floats(rgb.size(), n, -0.1f, 1.2f);
-      for (std::size_t k = 0; k < xyz.size(); k += 5) xyz[k] = element[k];
-      std::vector<float> in_place_element = xyz, in_place_fast = xyz;
-      a = {l.threads, in_place_element.data(), in_place_element.data(), n, 1};
-      b = {l.threads, in_place_fast.data(), in_place_fast.data(), n, 1};
-      run_both(catalogue::XYZ2LAB, a, b, l);
-      ASSERT_TRUE(test::same_floats(in_place_element, in_place_fast)) << "to Lab, " << n << " pixels";
+TEST(PerPixelForms, ColourConversionIsTheElementForm) {
+  for (kernels::Powers powers : kPowers) {
+    for (int n : kElementCounts) {
+      for (const Launch& l : launches_over(n)) {
+        const std::vector<float> rgb = channel_values(3 * static_cast<std::size_t>(n), n);
+        std::vector<float> element(rgb.size(), -7.0f), fast(rgb.size(), -7.0f);
+        kernels::ColourConversionArgs a{l.threads, const_cast<float*>(rgb.data()), element.data(), n, 1,
+                                        powers};
+        kernels::ColourConversionArgs b = a;
+        b.cuda_blkout = fast.data();
+        run_both(catalogue::RGB2XYZ, a, b, l);
+        ASSERT_TRUE(test::same_floats(element, fast)) << "to XYZ, " << n << " pixels";
+
+        // To Lab in place, from the XYZ just made and from values across the companding function's range.
+        std::vector<float> xyz = test::seeded_floats(rgb.size(), n, -0.1f, 1.2f);
+        for (std::size_t k = 0; k < xyz.size(); k += 5) xyz[k] = element[k];
+        std::vector<float> in_place_element = xyz, in_place_fast = xyz;
+        a = {l.threads, in_place_element.data(), in_place_element.data(), n, 1, powers};
+        b = {l.threads, in_place_fast.data(), in_place_fast.data(), n, 1, powers};
+        run_both(catalogue::XYZ2LAB, a, b, l);
+        ASSERT_TRUE(test::same_floats(in_place_element, in_place_fast)) << "to Lab, " << n << " pixels";
+      }
     }
   }
 }
 
 TEST(PerPixelForms, BandLabIsTheElementForm) {
-  for (int n : kElementCounts) {
-    for (const Launch& l : launches_over(n)) {
-      std::vector<float> element = channel_values(6 * static_cast<std::size_t>(n), 2 * n);
-      std::vector<float> fast = element;
-      const kernels::BandLabArgs a{l.threads, element.data(), element.data() + 1, n};
-      const kernels::BandLabArgs b{l.threads, fast.data(), fast.data() + 1, n};
-      run_both(catalogue::BandLab, a, b, l);
-      ASSERT_TRUE(test::same_floats(element, fast)) << n << " band pixels";
+  for (kernels::Powers powers : kPowers) {
+    for (int n : kElementCounts) {
+      for (const Launch& l : launches_over(n)) {
+        std::vector<float> element = channel_values(6 * static_cast<std::size_t>(n), 2 * n);
+        std::vector<float> fast = element;
+        const kernels::BandLabArgs a{l.threads, element.data(), element.data() + 1, n, powers};
+        const kernels::BandLabArgs b{l.threads, fast.data(), fast.data() + 1, n, powers};
+        run_both(catalogue::BandLab, a, b, l);
+        ASSERT_TRUE(test::same_floats(element, fast)) << n << " band pixels";
+      }
     }
   }
 }
@@ -165,10 +173,13 @@ TEST(PerPixelForms, ColumnBoxSumsAreTheElementForms) {
   }
 }
 
-TEST(PerPixelForms, TheSrgbTableIsTheElementFormsFunction) {
+TEST(PerPixelForms, TheSrgbTablesAreTheElementFormsFunction) {
   for (int k = 0; k < 256; ++k) {
     const float c = static_cast<float>(k);
-    EXPECT_EQ(kernels::linearise_srgb(c), host_forms::srgb_table()[k]) << k;
+    EXPECT_EQ(kernels::linearise_srgb(c), host_forms::srgb_table<kernels::Powers::exact>()[k]) << k;
+    EXPECT_EQ(kernels::linearise_srgb<kernels::Powers::screening>(c),
+              host_forms::srgb_table<kernels::Powers::screening>()[k])
+        << k;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "checks/transform_plan.h"
 #include "device/backend.h"
 #include "device/messages.h"
+#include "kernels/float_powers.h"
 #include "quorvagpu/transform_mode.h"
 
 namespace quorva {
@@ -40,9 +41,13 @@ struct CompareWorkspace {
   LevelInfo level_table[kMaxLevels] = {};
   TransformPlan plan;  // the transforms' twiddles, made when the contour check first runs in a mode
   MessageSink messages = library_messages();            // where the workspace and the checks say what they do
-  TransformMode transform_mode = TransformMode::exact;  // how the contour check computes its transforms
+  TransformMode transform_mode = TransformMode::exact;  // how the checks compute transforms and powers
 
   int windows() const { return x_threads * y_threads; }
+  // The screening mode takes the quicker single-precision powers for its colour conversions.
+  kernels::Powers powers() const {
+    return transform_mode == TransformMode::fast ? kernels::Powers::screening : kernels::Powers::exact;
+  }
   std::size_t pixel_floats() const { return static_cast<std::size_t>(clos) * rows * 3; }
 };
 

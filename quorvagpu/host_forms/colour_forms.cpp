@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "host_forms/form_registration.h"
 #include "host_forms/vector_lanes.h"
@@ -13,26 +14,7 @@ namespace {
 
 using kernels::BandLabArgs;
 using kernels::ColourConversionArgs;
-
-// A channel from the table when it is a whole value 0–255 (every pixel of an 8-bit image), else computed.
-float linear_channel(float c, const std::array<float, 256>& table) {
-  // Comparisons, not fmin and fmax, which this build calls in the C library: not a number becomes 0, and
-  // fails below.
-  const int k = c > 0.0f ? (c < 255.0f ? static_cast<int>(c) : 255) : 0;
-  return static_cast<float>(k) == c ? table[k] : kernels::linearise_srgb(c);
-}
-
-void rgb_to_xyz_chunk(const ColourConversionArgs& a, int first, int end) {
-  const std::array<float, 256>& table = srgb_table();
-  for (int i = first; i < end; ++i) {
-    const kernels::Colour xyz = kernels::linear_rgb_to_xyz({linear_channel(a.cuda_blk[3 * i], table),
-                                                            linear_channel(a.cuda_blk[3 * i + 1], table),
-                                                            linear_channel(a.cuda_blk[3 * i + 2], table)});
-    a.cuda_blkout[3 * i] = xyz.c0;
-    a.cuda_blkout[3 * i + 1] = xyz.c1;
-    a.cuda_blkout[3 * i + 2] = xyz.c2;
-  }
-}
+using kernels::Powers;
 
 // Colour triples gathered from their cells into planes, so that the arithmetic runs in vector lanes: the
 // compiler vectorises no loop whose cells have gaps.
@@ -53,20 +35,59 @@ void scatter_planes(const Planes& p, float* cells, int stride, int spacing, int 
   }
 }
 
+// Calls body with the powers `powers` names as a type, whose `value` is a template argument.
+template <typename Body>
+void with_powers(Powers powers, Body&& body) {
+  if (powers == Powers::screening) {
+    body(std::integral_constant<Powers, Powers::screening>{});
+  } else {
+    body(std::integral_constant<Powers, Powers::exact>{});
+  }
+}
+
+// A channel from the table when it is a whole value 0–255 (every pixel of an 8-bit image), else computed.
+template <Powers P>
+float linear_channel(float c, const std::array<float, 256>& table) {
+  // Comparisons, not fmin and fmax, which this build calls in the C library: not a number becomes 0, and
+  // fails below.
+  const int k = c > 0.0f ? (c < 255.0f ? static_cast<int>(c) : 255) : 0;
+  return static_cast<float>(k) == c ? table[k] : kernels::linearise_srgb<P>(c);
+}
+
+template <Powers P>
+void rgb_to_xyz_pixels(const ColourConversionArgs& a, int first, int end) {
+  const std::array<float, 256>& table = srgb_table<P>();
+  for (int i = first; i < end; ++i) {
+    const kernels::Colour xyz = kernels::linear_rgb_to_xyz({linear_channel<P>(a.cuda_blk[3 * i], table),
+                                                            linear_channel<P>(a.cuda_blk[3 * i + 1], table),
+                                                            linear_channel<P>(a.cuda_blk[3 * i + 2], table)});
+    a.cuda_blkout[3 * i] = xyz.c0;
+    a.cuda_blkout[3 * i + 1] = xyz.c1;
+    a.cuda_blkout[3 * i + 2] = xyz.c2;
+  }
+}
+
+void rgb_to_xyz_chunk(const ColourConversionArgs& a, int first, int end) {
+  with_powers(a.powers, [&](auto P) { rgb_to_xyz_pixels<decltype(P)::value>(a, first, end); });
+}
+
+template <Powers P>
 QUORVA_PIXEL_CLONES void xyz_to_lab_planes(Planes& p, int count) {
 #pragma omp simd
   for (int j = 0; j < count; ++j) {
-    const kernels::Colour lab = kernels::xyz_to_lab({p.c[0][j], p.c[1][j], p.c[2][j]});
+    const kernels::Colour lab = kernels::xyz_to_lab<P>({p.c[0][j], p.c[1][j], p.c[2][j]});
     p.c[0][j] = lab.c0;
     p.c[1][j] = lab.c1;
     p.c[2][j] = lab.c2;
   }
 }
 
+template <Powers P>
 QUORVA_PIXEL_CLONES void srgb_to_lab_planes(Planes& p, int count) {
 #pragma omp simd
   for (int j = 0; j < count; ++j) {
-    const kernels::Colour lab = kernels::xyz_to_lab(kernels::srgb_to_xyz({p.c[0][j], p.c[1][j], p.c[2][j]}));
+    const kernels::Colour lab =
+        kernels::xyz_to_lab<P>(kernels::srgb_to_xyz<P>({p.c[0][j], p.c[1][j], p.c[2][j]}));
     p.c[0][j] = lab.c0;
     p.c[1][j] = lab.c1;
     p.c[2][j] = lab.c2;
@@ -80,7 +101,7 @@ void xyz_to_lab_chunk(const ColourConversionArgs& a, int first, int end) {
   for (int at = first; at < end; at += kPlane) {
     const int count = std::min(kPlane, end - at);
     gather_planes(a.cuda_blk, 3, 1, at, count, p);
-    xyz_to_lab_planes(p, count);
+    with_powers(a.powers, [&](auto P) { xyz_to_lab_planes<decltype(P)::value>(p, count); });
     scatter_planes(p, a.cuda_blkout, 3, 1, at, count);
   }
 }
@@ -91,21 +112,25 @@ void band_lab_chunk(const BandLabArgs& a, int first, int end) {
   for (int at = first; at < end; at += kPlane) {
     const int count = std::min(kPlane, end - at);
     gather_planes(a.cuda_rgb, 6, 2, at, count, p);
-    srgb_to_lab_planes(p, count);
+    with_powers(a.powers, [&](auto P) { srgb_to_lab_planes<decltype(P)::value>(p, count); });
     scatter_planes(p, a.cuda_lab, 6, 2, at, count);
   }
 }
 
 }  // namespace
 
+template <Powers P>
 const std::array<float, 256>& srgb_table() {
   static const std::array<float, 256> table = [] {
     std::array<float, 256> t{};
-    for (int k = 0; k < 256; ++k) t[k] = kernels::linearise_srgb(static_cast<float>(k));
+    for (int k = 0; k < 256; ++k) t[k] = kernels::linearise_srgb<P>(static_cast<float>(k));
     return t;
   }();
   return table;
 }
+
+template const std::array<float, 256>& srgb_table<Powers::exact>();
+template const std::array<float, 256>& srgb_table<Powers::screening>();
 
 namespace {
 

@@ -4,9 +4,13 @@
 
 #include <array>
 
+#include "kernels/float_powers.h"
+
 namespace quorva::host_forms {
 
-// The linear light of every whole channel value 0–255, made by the element form's function.
+// The linear light of every whole channel value 0–255, made by the element form's function with the powers
+// P.
+template <kernels::Powers P>
 const std::array<float, 256>& srgb_table();
 
 }  // namespace quorva::host_forms

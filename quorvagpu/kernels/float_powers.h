@@ -55,15 +55,26 @@ QUORVA_KERNEL_BODY double select_double(bool take_a, double a, double b) {
   return bits_double((double_bits(a) & mask) | (double_bits(b) & ~mask));
 }
 
-// The natural logarithm of a positive finite float, in double. x = 2^e · m with m in [√½, √2), and
-// log m = 2 atanh(s), s = (m − 1)/(m + 1), |s| < 0.172: the series to s¹⁷ is good to about 1e-14.
-QUORVA_KERNEL_BODY double log_positive(float x) {
+// A positive finite float as 2^e · m with m in [√½, √2); subnormals are lifted to normal first.
+struct SplitFloat {
+  int32_t e;
+  float m;
+};
+
+QUORVA_KERNEL_BODY SplitFloat split_positive(float x) {
   const bool subnormal = x < 1.17549435e-38f;
   const float lifted = x * 8388608.0f;  // 2²³ lifts a subnormal to normal
   const uint32_t bits = float_bits(select_float(subnormal, lifted, x));
   const int32_t shifted = static_cast<int32_t>(bits - 0x3f3504f3u);  // bits of √½: m ≥ √½
-  const int32_t e = (shifted >> 23) - (23 & -static_cast<int32_t>(subnormal));
-  const double m = bits_float(bits - static_cast<uint32_t>(shifted & ~0x7fffff));
+  return {(shifted >> 23) - (23 & -static_cast<int32_t>(subnormal)),
+          bits_float(bits - static_cast<uint32_t>(shifted & ~0x7fffff))};
+}
+
+// The natural logarithm of a positive finite float, in double. log m = 2 atanh(s), s = (m − 1)/(m + 1),
+// |s| < 0.172: the series to s¹⁷ is good to about 1e-14.
+QUORVA_KERNEL_BODY double log_positive(float x) {
+  const SplitFloat split = split_positive(x);
+  const double m = split.m;
   const double s = (m - 1.0) / (m + 1.0);
   const double s2 = s * s;
   double series = 1.0 / 17.0;
@@ -75,7 +86,7 @@ QUORVA_KERNEL_BODY double log_positive(float x) {
   series = series * s2 + 1.0 / 5.0;
   series = series * s2 + 1.0 / 3.0;
   series = series * s2 + 1.0;
-  return static_cast<double>(e) * kLn2 + 2.0 * s * series;
+  return static_cast<double>(split.e) * kLn2 + 2.0 * s * series;
 }
 
 // e^t, rounded to float afterwards: beyond [−110, 100] the float is 0 or ∞ anyway. e^t = 2^k · e^r with
@@ -113,6 +124,62 @@ QUORVA_KERNEL_BODY float float_pow(float x, float y) {
       exp_for_float(static_cast<double>(y) * log_positive(select_float(regular, x, 1.0f))));
   const float special = select_float(x >= 0.0f, x, kNotANumber);  // 0 and ∞ stay
   return select_float(regular, v, special);
+}
+
+// x^y in float arithmetic alone, for the screening mode, where no step needs the width of a double and so
+// twice the lanes run: log₂ m from the series of 2 atanh(s)/ln 2 to s⁹, 2^r from the Taylor series of e^(r ln
+// 2) to r⁷. y is split into a part of 12 significant bits, whose product with the exponent is exact, and the
+// rest, so that y · log₂ x loses nothing to its size. Within 4 float ulps of the correctly rounded power,
+// and within 2 of float_pow's; the special values are float_pow's.
+QUORVA_KERNEL_BODY float screening_pow(float x, float y) {
+  constexpr double kLn2Squared = kLn2 * kLn2;
+  constexpr double kLn2Cubed = kLn2Squared * kLn2;
+  const bool regular = (x > 0.0f) & (x <= 3.40282347e+38f);
+  const SplitFloat split = split_positive(select_float(regular, x, 1.0f));
+  const float s = (split.m - 1.0f) / (split.m + 1.0f);
+  const float s2 = s * s;
+  float series = static_cast<float>(2.0 / (9.0 * kLn2));
+  series = series * s2 + static_cast<float>(2.0 / (7.0 * kLn2));
+  series = series * s2 + static_cast<float>(2.0 / (5.0 * kLn2));
+  series = series * s2 + static_cast<float>(2.0 / (3.0 * kLn2));
+  series = series * s2 + static_cast<float>(2.0 / kLn2);
+  const float high = bits_float(float_bits(y) & 0xfffff000u);
+  const float e = static_cast<float>(split.e);
+  const float whole = high * e;
+  const float rest = (y - high) * e + y * (s * series);
+  const float t = whole + rest;
+  // 2^t = 2^k · 2^r with k = round(t), read from the bits of the rounding sum; beyond ±200 the result is 0
+  // or ∞, chosen below, and k is held inside so that 2^k is made in two normal halves.
+  const float rounder = 12582912.0f;  // 1.5 · 2²³: adding it rounds to a whole number
+  const float rounded = select_float(t < -200.0f, -200.0f, select_float(t > 200.0f, 200.0f, t)) + rounder;
+  const float r = (whole - (rounded - rounder)) + rest;
+  float p = static_cast<float>(kLn2Cubed * kLn2Cubed * kLn2 / 5040.0);
+  p = p * r + static_cast<float>(kLn2Cubed * kLn2Cubed / 720.0);
+  p = p * r + static_cast<float>(kLn2Cubed * kLn2Squared / 120.0);
+  p = p * r + static_cast<float>(kLn2Squared * kLn2Squared / 24.0);
+  p = p * r + static_cast<float>(kLn2Cubed / 6.0);
+  p = p * r + static_cast<float>(kLn2Squared / 2.0);
+  p = p * r + static_cast<float>(kLn2);
+  p = p * r + 1.0f;
+  const int32_t k = static_cast<int32_t>(float_bits(rounded) - float_bits(rounder));
+  const int32_t half = k >> 1;
+  const float scaled = (p * bits_float(static_cast<uint32_t>(half + 127) << 23)) *
+                       bits_float(static_cast<uint32_t>(k - half + 127) << 23);
+  const float v = select_float(t < -151.0f, 0.0f, select_float(t > 129.0f, kInfinity, scaled));
+  const float special = select_float(x >= 0.0f, x, kNotANumber);  // 0 and ∞ stay
+  return select_float(regular, v, special);
+}
+
+// The powers a kernel takes: the method's own (float_pow) or the screening mode's (screening_pow).
+enum class Powers : int { exact, screening };
+
+template <Powers P>
+QUORVA_KERNEL_BODY float power_of(float x, float y) {
+  if constexpr (P == Powers::screening) {
+    return screening_pow(x, y);
+  } else {
+    return float_pow(x, y);
+  }
 }
 
 // The logarithm of 0, ∞, a negative number or not a number: −∞, ∞, not a number.

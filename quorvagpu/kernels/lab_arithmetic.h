@@ -1,7 +1,9 @@
 // sRGB on the 0–255 scale to CIELAB relative to the D65 white (95.047, 100, 108.883), step by step with the
 // precision of the reference method: scalings, the matrix and the Lab arithmetic in double, each result
 // rounded to float once, the two power functions in single precision. Shared by the colour check's kernels
-// and the contour check's band conversion, so that both give the same value for the same colour.
+// and the contour check's band conversion, so that both give the same value for the same colour. The
+// screening mode takes its own powers (Powers::screening) and so differs from the method by a few float
+// ulps.
 #pragma once
 
 #include <cmath>
@@ -12,10 +14,11 @@ namespace quorva::kernels {
 
 // One channel to linear light, 0 to 100 for input on 0–255. Negative and not-a-number values take the
 // linear segment. Both segments are computed and one is chosen, so that loops over pixels vectorise.
+template <Powers P = Powers::exact>
 QUORVA_KERNEL_BODY float linearise_srgb(float c) {
   const float s = static_cast<float>(static_cast<double>(c) / 255.0);
   const float u = static_cast<float>((static_cast<double>(s) + 0.055) / 1.055);
-  const float power = static_cast<float>(static_cast<double>(float_pow(u, 2.4f)) * 100.0);
+  const float power = static_cast<float>(static_cast<double>(power_of<P>(u, 2.4f)) * 100.0);
   const float linear = static_cast<float>((static_cast<double>(s) / 12.92) * 100.0);
   return select_float(static_cast<double>(s) > 0.04045, power, linear);
 }
@@ -37,21 +40,24 @@ QUORVA_KERNEL_BODY Colour linear_rgb_to_xyz(Colour linear) {
 }
 
 // Red, green, blue on 0–255 to white-normalised XYZ.
+template <Powers P = Powers::exact>
 QUORVA_KERNEL_BODY Colour srgb_to_xyz(Colour rgb) {
-  return linear_rgb_to_xyz({linearise_srgb(rgb.c0), linearise_srgb(rgb.c1), linearise_srgb(rgb.c2)});
+  return linear_rgb_to_xyz({linearise_srgb<P>(rgb.c0), linearise_srgb<P>(rgb.c1), linearise_srgb<P>(rgb.c2)});
 }
 
 // The CIELAB companding function of one white-normalised component.
+template <Powers P = Powers::exact>
 QUORVA_KERNEL_BODY float lab_function(float t) {
   const float linear = static_cast<float>(7.787 * static_cast<double>(t) + 0.13793103448275862);
-  return select_float(static_cast<double>(t) > 0.008856, float_pow(t, 1.0f / 3.0f), linear);
+  return select_float(static_cast<double>(t) > 0.008856, power_of<P>(t, 1.0f / 3.0f), linear);
 }
 
 // White-normalised X, Y, Z to L*, a*, b*.
+template <Powers P = Powers::exact>
 QUORVA_KERNEL_BODY Colour xyz_to_lab(Colour xyz) {
-  const float fx = lab_function(xyz.c0);
-  const float fy = lab_function(xyz.c1);
-  const float fz = lab_function(xyz.c2);
+  const float fx = lab_function<P>(xyz.c0);
+  const float fy = lab_function<P>(xyz.c1);
+  const float fz = lab_function<P>(xyz.c2);
   return {static_cast<float>(116.0 * static_cast<double>(fy) - 16.0),
           static_cast<float>(500.0 * static_cast<double>(fx - fy)),
           static_cast<float>(200.0 * static_cast<double>(fy - fz))};
