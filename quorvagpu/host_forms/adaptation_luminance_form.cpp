@@ -1,8 +1,9 @@
 // Host form of the adaptation luminance: sixteen windows sum their green samples side by side in the lanes
 // of a vector, each lane adding its window's samples in the element form's order (column by column, down
-// each column), so that every window gets the element form's sum and luminance. One column of the sixteen
-// windows is gathered at a time, so the samples waiting to be added stay in the first-level cache whatever
-// the window's size.
+// each column), so that every window gets the element form's sum and luminance. Each step gathers the
+// sixteen windows' samples straight from the image. A window that reaches past the image (the last column
+// and row of the grid at some sampling offsets) takes the element form's own sum instead, and its lane
+// meanwhile sums an inside window whose result is dropped.
 #include <algorithm>
 
 #include "host_forms/form_registration.h"
@@ -14,28 +15,24 @@ namespace {
 
 using kernels::AdaptationLuminanceArgs;
 
-// Column m of the green samples of windows first … first + kLanes − 1 as [n][lane]; samples outside the
-// image, and lanes past `windows`, read 0.
-void gather_column(const AdaptationLuminanceArgs& a, const kernels::WindowOrigin* origins, int first,
-                   int windows, int m, float* out) {
-  const int W = a.windowsize;
-  for (int lane = 0; lane < kLanes; ++lane) {
-    const bool used = first + lane < windows;
-    const kernels::WindowOrigin& o = origins[lane];
+// The sums of windows that lie inside the image: `starts` holds where each lane's window starts, in floats
+// from `greens`, and a step down is `row` floats.
+QUORVA_LANE_CLONES void add_inside_windows(const float* greens, const int starts[kLanes], int W, int row,
+                                           float sums[kLanes]) {
+  Lanes acc = load_lanes(sums);
+  for (int m = 0; m < W; ++m) {
     for (int n = 0; n < W; ++n) {
-      out[n * kLanes + lane] =
-          used ? kernels::sample_or_zero(a.cuda_rgb, o.left + m, o.top + n, 1, a.xsamples, a.ysamples) : 0.0f;
+      const float* at = greens + n * row + 3 * m;
+      Lanes samples;
+#pragma omp simd
+      for (int lane = 0; lane < kLanes; ++lane) samples[lane] = at[starts[lane]];
+      acc += samples;
     }
   }
-}
-
-QUORVA_LANE_CLONES void add_column(const float* greens, int samples, float sums[kLanes]) {
-  Lanes acc = load_lanes(sums);
-  for (int s = 0; s < samples; ++s) acc += load_lanes(greens + s * kLanes);
   store_lanes(sums, acc);
 }
 
-// kLanes windows a chunk, one column of their greens at a time in the thread's scratch.
+// kLanes windows a chunk.
 struct AdaptationLuminanceForm {
   int piece() const { return kLanes; }
   explicit AdaptationLuminanceForm(const AdaptationLuminanceArgs& args) : a(args) {}
@@ -43,19 +40,30 @@ struct AdaptationLuminanceForm {
     if (a.windowsize <= 0 || a.xthreads <= 0) return -1;
     return static_cast<long long>(a.xthreads) * std::max(a.ythreads, 0);
   }
-  std::size_t scratch_bytes() const {
-    return device::scratch_bytes_for<float>(static_cast<std::size_t>(a.windowsize) * kLanes);
-  }
-  void operator()(int first, int end, device::Scratch& scratch) const {
+  std::size_t scratch_bytes() const { return 0; }
+  void operator()(int first, int end, device::Scratch&) const {
     const int W = a.windowsize;
-    float* const column = scratch.take<float>(static_cast<std::size_t>(W) * kLanes);
     kernels::WindowOrigin origins[kLanes];
-    for (int lane = 0; lane < kLanes; ++lane)
-      origins[lane] = kernels::window_origin(std::min(first + lane, end - 1), a.rgb_start, W, a.xthreads);
+    bool inside[kLanes];
+    int starts[kLanes];
+    int some_inside = -1;
+    for (int lane = 0; lane < kLanes; ++lane) {
+      const kernels::WindowOrigin o =
+          kernels::window_origin(std::min(first + lane, end - 1), a.rgb_start, W, a.xthreads);
+      origins[lane] = o;
+      inside[lane] = o.left + W <= a.xsamples && o.top + W <= a.ysamples;
+      starts[lane] = 3 * (o.top * a.xsamples + o.left);
+      if (inside[lane]) some_inside = starts[lane];
+    }
     float sums[kLanes] = {};
-    for (int m = 0; m < W; ++m) {
-      gather_column(a, origins, first, end, m, column);
-      add_column(column, W, sums);
+    if (some_inside >= 0) {
+      for (int lane = 0; lane < kLanes; ++lane) {
+        if (!inside[lane]) starts[lane] = some_inside;
+      }
+      add_inside_windows(a.cuda_rgb + 1, starts, W, 3 * a.xsamples, sums);
+    }
+    for (int lane = 0; lane < end - first; ++lane) {
+      if (!inside[lane]) sums[lane] = kernels::window_green_sum(a, origins[lane]);
     }
     const float area = static_cast<float>(W * W);
     for (int i = first; i < end; ++i)

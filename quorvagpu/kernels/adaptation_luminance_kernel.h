@@ -31,17 +31,22 @@ QUORVA_KERNEL_BODY float adaptation_luminance(float mean_green, float DisplayHig
   return v;
 }
 
-QUORVA_KERNEL_BODY void AverWindowLum_PerIT_cuda_kernel(int block, int thread,
-                                                        const AdaptationLuminanceArgs& a) {
-  const int i = element_index(a.threads, block, thread);
-  if (i / a.xthreads >= a.ythreads) return;
-  const WindowOrigin o = window_origin(i, a.rgb_start, a.windowsize, a.xthreads);
+// The sum of a window's green samples, column by column, down each column.
+QUORVA_KERNEL_BODY float window_green_sum(const AdaptationLuminanceArgs& a, WindowOrigin o) {
   float sum = 0.0f;
   for (int m = 0; m < a.windowsize; ++m) {
     for (int n = 0; n < a.windowsize; ++n) {
       sum += sample_or_zero(a.cuda_rgb, o.left + m, o.top + n, 1, a.xsamples, a.ysamples);
     }
   }
+  return sum;
+}
+
+QUORVA_KERNEL_BODY void AverWindowLum_PerIT_cuda_kernel(int block, int thread,
+                                                        const AdaptationLuminanceArgs& a) {
+  const int i = element_index(a.threads, block, thread);
+  if (i / a.xthreads >= a.ythreads) return;
+  const float sum = window_green_sum(a, window_origin(i, a.rgb_start, a.windowsize, a.xthreads));
   const float mean = sum / static_cast<float>(a.windowsize * a.windowsize);
   a.cuda_averagelum[i] = adaptation_luminance(mean, a.DisplayHighestLum);
 }
