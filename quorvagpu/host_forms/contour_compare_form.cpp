@@ -6,6 +6,7 @@
 // float holds exactly whatever the order of the additions, so the flags are the element form's, bit for bit.
 #include "host_forms/contour_compare_form.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -20,25 +21,33 @@ using kernels::ContourCompareArgs;
 
 constexpr int kDirections = 4;
 
-// The neighbour of every band pixel of a w × w window in each of the four directions the element form
-// visits (right, down, down-right, down-left), as an index in the window, or −1 where there is none.
+// The four directions the element form visits (right, down, down-right, down-left): the neighbour of band
+// pixel p of a w × w window is p + neighbour_step(d, w).
+int neighbour_step(int d, int w) {
+  const int steps[kDirections] = {1, w, w + 1, w - 1};
+  return steps[d];
+}
+
+// Whether every band pixel of a w × w window has a neighbour in each direction: 1 or 0.
 std::vector<int> neighbour_table(int w) {
   std::vector<int> table(static_cast<std::size_t>(kDirections) * w * w);
   for (int y = 0; y < w; ++y) {
     for (int x = 0; x < w; ++x) {
       const int p = y * w + x;
       const int n = w * w;
-      table[p] = x + 1 < w ? p + 1 : -1;
-      table[n + p] = y + 1 < w ? p + w : -1;
-      table[2 * n + p] = y + 1 < w && x + 1 < w ? p + w + 1 : -1;
-      table[3 * n + p] = y + 1 < w && x >= 1 ? p + w - 1 : -1;
+      table[p] = x + 1 < w;
+      table[n + p] = y + 1 < w;
+      table[2 * n + p] = y + 1 < w && x + 1 < w;
+      table[3 * n + p] = y + 1 < w && x >= 1;
     }
   }
   return table;
 }
 
 // One eye's band pixels of one window as planes: L*, a*, b* one after the other (each component n floats
-// from the last), and the display-linear green; 4n floats of a thread's scratch.
+// from the last), and the display-linear green; 4n floats of a thread's scratch. A pixel's neighbour is read
+// at a fixed step, also where it has none (its pair is then dropped), so a plane's reads run up to w + 1
+// floats past its end: the scratch holds that much more.
 struct EyePlanes {
   float* lab;
   float* green;
@@ -68,17 +77,19 @@ struct PairThresholds {
   float least_visible;  // the window's least visible contrast
 };
 
-QUORVA_PIXEL_CLONES int window_balance(const EyePlanes& e0, const EyePlanes& e1, const int* neighbours, int n,
+QUORVA_PIXEL_CLONES int window_balance(const EyePlanes& e0, const EyePlanes& e1, const int* neighbours, int w,
                                        PairThresholds t) {
+  const int n = w * w;
   const float *lab0 = e0.lab, *G0 = e0.green;
   const float *lab1 = e1.lab, *G1 = e1.green;
   int balance = 0;
   for (int d = 0; d < kDirections; ++d) {
-    const int* next = neighbours + d * n;
+    const int* has_neighbour = neighbours + d * n;
+    const int step = neighbour_step(d, w);
 #pragma omp simd reduction(+ : balance)
     for (int p = 0; p < n; ++p) {
-      const bool exists = next[p] >= 0;
-      const int q = exists ? next[p] : p;
+      const bool exists = has_neighbour[p] != 0;
+      const int q = p + step;
       const float dE0 = kernels::colour_distance(lab0 + p, lab0 + q, n);
       const float dE1 = kernels::colour_distance(lab1 + p, lab1 + q, n);
       const float contrast = kernels::larger_contrast(kernels::michelson_contrast(G0[p], G0[q]),
@@ -100,12 +111,12 @@ struct ContourCompareForm {
         n(a.windowsize * a.windowsize),
         neighbours(a.windowsize > 0 ? neighbour_table(a.windowsize) : std::vector<int>{}) {}
   long long elements() const { return a.windowsize <= 0 ? -1 : a.totalthreads; }
-  // Two eyes' planes and the band greens.
-  std::size_t scratch_bytes() const {
-    return device::scratch_bytes_for<float>(9 * static_cast<std::size_t>(n));
-  }
+  // Two eyes' planes, the band greens and the reach of the last neighbours.
+  std::size_t scratch_floats() const { return 9 * static_cast<std::size_t>(n) + a.windowsize + 1; }
+  std::size_t scratch_bytes() const { return device::scratch_bytes_for<float>(scratch_floats()); }
   void operator()(int first, int end, device::Scratch& scratch) const {
-    float* const floats = scratch.take<float>(9 * static_cast<std::size_t>(n));
+    float* const floats = scratch.take<float>(scratch_floats());
+    std::fill(floats + 9 * static_cast<std::size_t>(n), floats + scratch_floats(), 0.0f);
     EyePlanes e0(floats, n), e1(floats + 4 * n, n);
     float* const band_green = floats + 8 * n;
     const int w = a.windowsize;
@@ -114,7 +125,7 @@ struct ContourCompareForm {
       load_eye(a.cuda_img1 + kernels::cell_offset(i, w, 0, 0), n, e1, band_green);
       const PairThresholds t{a.threshold_high, a.threshold_low,
                              least_visible_contrast(kernels::window_contrast_threshold(a, i))};
-      const int balance = window_balance(e0, e1, neighbours.data(), n, t);
+      const int balance = window_balance(e0, e1, neighbours.data(), w, t);
       a.cuda_result[i] = kernels::contour_flag(static_cast<float>(balance));
     }
   }
