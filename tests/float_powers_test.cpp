@@ -108,8 +108,8 @@ TEST_P(OwnFunctionTest, SeededFloatsOfEveryMagnitudeAreWithinItsUlps) {
   }
 }
 
-// Powers of two and their neighbours, where the split into exponent and mantissa changes, and the mantissa
-// boundary at √2, for every exponent of the float range.
+// Arithmetic of two and their neighbours, where the split into exponent and mantissa changes, and the
+// mantissa boundary at √2, for every exponent of the float range.
 TEST_P(OwnFunctionTest, ExponentBoundariesAreWithinItsUlps) {
   const Function& f = GetParam();
   for (std::uint32_t exponent = 0; exponent < 255; ++exponent) {

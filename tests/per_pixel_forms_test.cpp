@@ -41,17 +41,17 @@ std::vector<float> channel_values(std::size_t count, unsigned seed) {
   return v;
 }
 
-// Both forms with the method's powers and with the screening mode's.
-const kernels::Powers kPowers[] = {kernels::Powers::exact, kernels::Powers::screening};
+// Both forms in the method's arithmetic and in the screening mode's.
+const kernels::Arithmetic kArithmetic[] = {kernels::Arithmetic::exact, kernels::Arithmetic::screening};
 
 TEST(PerPixelForms, ColourConversionIsTheElementForm) {
-  for (kernels::Powers powers : kPowers) {
+  for (kernels::Arithmetic arithmetic : kArithmetic) {
     for (int n : kElementCounts) {
       for (const Launch& l : launches_over(n)) {
         const std::vector<float> rgb = channel_values(3 * static_cast<std::size_t>(n), n);
         std::vector<float> element(rgb.size(), -7.0f), fast(rgb.size(), -7.0f);
         kernels::ColourConversionArgs a{l.threads, const_cast<float*>(rgb.data()), element.data(), n, 1,
-                                        powers};
+                                        arithmetic};
         kernels::ColourConversionArgs b = a;
         b.cuda_blkout = fast.data();
         run_both(catalogue::RGB2XYZ, a, b, l);
@@ -61,8 +61,8 @@ TEST(PerPixelForms, ColourConversionIsTheElementForm) {
         std::vector<float> xyz = test::seeded_floats(rgb.size(), n, -0.1f, 1.2f);
         for (std::size_t k = 0; k < xyz.size(); k += 5) xyz[k] = element[k];
         std::vector<float> in_place_element = xyz, in_place_fast = xyz;
-        a = {l.threads, in_place_element.data(), in_place_element.data(), n, 1, powers};
-        b = {l.threads, in_place_fast.data(), in_place_fast.data(), n, 1, powers};
+        a = {l.threads, in_place_element.data(), in_place_element.data(), n, 1, arithmetic};
+        b = {l.threads, in_place_fast.data(), in_place_fast.data(), n, 1, arithmetic};
         run_both(catalogue::XYZ2LAB, a, b, l);
         ASSERT_TRUE(test::same_floats(in_place_element, in_place_fast)) << "to Lab, " << n << " pixels";
       }
@@ -71,13 +71,13 @@ TEST(PerPixelForms, ColourConversionIsTheElementForm) {
 }
 
 TEST(PerPixelForms, BandLabIsTheElementForm) {
-  for (kernels::Powers powers : kPowers) {
+  for (kernels::Arithmetic arithmetic : kArithmetic) {
     for (int n : kElementCounts) {
       for (const Launch& l : launches_over(n)) {
         std::vector<float> element = channel_values(6 * static_cast<std::size_t>(n), 2 * n);
         std::vector<float> fast = element;
-        const kernels::BandLabArgs a{l.threads, element.data(), element.data() + 1, n, powers};
-        const kernels::BandLabArgs b{l.threads, fast.data(), fast.data() + 1, n, powers};
+        const kernels::BandLabArgs a{l.threads, element.data(), element.data() + 1, n, arithmetic};
+        const kernels::BandLabArgs b{l.threads, fast.data(), fast.data() + 1, n, arithmetic};
         run_both(catalogue::BandLab, a, b, l);
         ASSERT_TRUE(test::same_floats(element, fast)) << n << " band pixels";
       }
@@ -176,9 +176,9 @@ TEST(PerPixelForms, ColumnBoxSumsAreTheElementForms) {
 TEST(PerPixelForms, TheSrgbTablesAreTheElementFormsFunction) {
   for (int k = 0; k < 256; ++k) {
     const float c = static_cast<float>(k);
-    EXPECT_EQ(kernels::linearise_srgb(c), host_forms::srgb_table<kernels::Powers::exact>()[k]) << k;
-    EXPECT_EQ(kernels::linearise_srgb<kernels::Powers::screening>(c),
-              host_forms::srgb_table<kernels::Powers::screening>()[k])
+    EXPECT_EQ(kernels::linearise_srgb(c), host_forms::srgb_table<kernels::Arithmetic::exact>()[k]) << k;
+    EXPECT_EQ(kernels::linearise_srgb<kernels::Arithmetic::screening>(c),
+              host_forms::srgb_table<kernels::Arithmetic::screening>()[k])
         << k;
   }
 }

@@ -41,12 +41,13 @@ struct CompareWorkspace {
   LevelInfo level_table[kMaxLevels] = {};
   TransformPlan plan;  // the transforms' twiddles, made when the contour check first runs in a mode
   MessageSink messages = library_messages();            // where the workspace and the checks say what they do
-  TransformMode transform_mode = TransformMode::exact;  // how the checks compute transforms and powers
+  TransformMode transform_mode = TransformMode::exact;  // how the checks compute transforms and colours
 
   int windows() const { return x_threads * y_threads; }
-  // The screening mode takes the quicker single-precision powers for its colour conversions.
-  kernels::Powers powers() const {
-    return transform_mode == TransformMode::fast ? kernels::Powers::screening : kernels::Powers::exact;
+  // The screening mode converts colours in its quicker single-precision arithmetic.
+  kernels::Arithmetic arithmetic() const {
+    return transform_mode == TransformMode::fast ? kernels::Arithmetic::screening
+                                                 : kernels::Arithmetic::exact;
   }
   std::size_t pixel_floats() const { return static_cast<std::size_t>(clos) * rows * 3; }
 };

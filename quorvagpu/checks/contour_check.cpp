@@ -60,7 +60,7 @@ class OffsetPass {
     for (int g = 0; g < 2; ++g) {
       float* band = ws_.dev_pyr[g] + level.level_offset;
       record(launch(backend_, catalogue::BandLab, device::blocks_for(band_pixels, T_), T_,
-                    {T_, band, band + 1, band_pixels, ws_.powers()}));
+                    {T_, band, band + 1, band_pixels, ws_.arithmetic()}));
     }
     float* level_plane = ws_.dev_pyr[0] + (ws_.endlevel - 1 - k) * ws_.windows();
     per_window(catalogue::CompareLevel,

@@ -50,9 +50,9 @@ int lumcolor_check(device::Backend& backend, CompareWorkspace& ws, const float* 
   bool launched = true;
   for (int g = 0; g < 2; ++g) {
     launched = launched && launch(backend, catalogue::RGB2XYZ, blocks, T,
-                                  {T, ws.dev_rgb[g], ws.dev_lab[g], ws.clos, ws.rows, ws.powers()});
+                                  {T, ws.dev_rgb[g], ws.dev_lab[g], ws.clos, ws.rows, ws.arithmetic()});
     launched = launched && launch(backend, catalogue::XYZ2LAB, blocks, T,
-                                  {T, ws.dev_lab[g], ws.dev_lab[g], ws.clos, ws.rows, ws.powers()});
+                                  {T, ws.dev_lab[g], ws.dev_lab[g], ws.clos, ws.rows, ws.arithmetic()});
   }
   launched = launched && (ws.transform_mode == TransformMode::fast && running_sums_fit(ws)
                               ? running_window_sums(backend, ws, threshold, T, dev_sums)

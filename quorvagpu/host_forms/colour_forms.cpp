@@ -12,9 +12,9 @@
 namespace quorva::host_forms {
 namespace {
 
+using kernels::Arithmetic;
 using kernels::BandLabArgs;
 using kernels::ColourConversionArgs;
-using kernels::Powers;
 
 // Colour triples gathered from their cells into planes, so that the arithmetic runs in vector lanes: the
 // compiler vectorises no loop whose cells have gaps.
@@ -35,18 +35,18 @@ void scatter_planes(const Planes& p, float* cells, int stride, int spacing, int 
   }
 }
 
-// Calls body with the powers `powers` names as a type, whose `value` is a template argument.
+// Calls body with `arithmetic` as a type, whose `value` is a template argument.
 template <typename Body>
-void with_powers(Powers powers, Body&& body) {
-  if (powers == Powers::screening) {
-    body(std::integral_constant<Powers, Powers::screening>{});
+void with_arithmetic(Arithmetic arithmetic, Body&& body) {
+  if (arithmetic == Arithmetic::screening) {
+    body(std::integral_constant<Arithmetic, Arithmetic::screening>{});
   } else {
-    body(std::integral_constant<Powers, Powers::exact>{});
+    body(std::integral_constant<Arithmetic, Arithmetic::exact>{});
   }
 }
 
 // A channel from the table when it is a whole value 0–255 (every pixel of an 8-bit image), else computed.
-template <Powers P>
+template <Arithmetic P>
 float linear_channel(float c, const std::array<float, 256>& table) {
   // Comparisons, not fmin and fmax, which this build calls in the C library: not a number becomes 0, and
   // fails below.
@@ -54,13 +54,13 @@ float linear_channel(float c, const std::array<float, 256>& table) {
   return static_cast<float>(k) == c ? table[k] : kernels::linearise_srgb<P>(c);
 }
 
-template <Powers P>
+template <Arithmetic P>
 void rgb_to_xyz_pixels(const ColourConversionArgs& a, int first, int end) {
   const std::array<float, 256>& table = srgb_table<P>();
   for (int i = first; i < end; ++i) {
-    const kernels::Colour xyz = kernels::linear_rgb_to_xyz({linear_channel<P>(a.cuda_blk[3 * i], table),
-                                                            linear_channel<P>(a.cuda_blk[3 * i + 1], table),
-                                                            linear_channel<P>(a.cuda_blk[3 * i + 2], table)});
+    const kernels::Colour xyz = kernels::linear_rgb_to_xyz<P>(
+        {linear_channel<P>(a.cuda_blk[3 * i], table), linear_channel<P>(a.cuda_blk[3 * i + 1], table),
+         linear_channel<P>(a.cuda_blk[3 * i + 2], table)});
     a.cuda_blkout[3 * i] = xyz.c0;
     a.cuda_blkout[3 * i + 1] = xyz.c1;
     a.cuda_blkout[3 * i + 2] = xyz.c2;
@@ -68,10 +68,10 @@ void rgb_to_xyz_pixels(const ColourConversionArgs& a, int first, int end) {
 }
 
 void rgb_to_xyz_chunk(const ColourConversionArgs& a, int first, int end) {
-  with_powers(a.powers, [&](auto P) { rgb_to_xyz_pixels<decltype(P)::value>(a, first, end); });
+  with_arithmetic(a.arithmetic, [&](auto P) { rgb_to_xyz_pixels<decltype(P)::value>(a, first, end); });
 }
 
-template <Powers P>
+template <Arithmetic P>
 QUORVA_PIXEL_CLONES void xyz_to_lab_planes(Planes& p, int count) {
 #pragma omp simd
   for (int j = 0; j < count; ++j) {
@@ -82,7 +82,7 @@ QUORVA_PIXEL_CLONES void xyz_to_lab_planes(Planes& p, int count) {
   }
 }
 
-template <Powers P>
+template <Arithmetic P>
 QUORVA_PIXEL_CLONES void srgb_to_lab_planes(Planes& p, int count) {
 #pragma omp simd
   for (int j = 0; j < count; ++j) {
@@ -101,7 +101,7 @@ void xyz_to_lab_chunk(const ColourConversionArgs& a, int first, int end) {
   for (int at = first; at < end; at += kPlane) {
     const int count = std::min(kPlane, end - at);
     gather_planes(a.cuda_blk, 3, 1, at, count, p);
-    with_powers(a.powers, [&](auto P) { xyz_to_lab_planes<decltype(P)::value>(p, count); });
+    with_arithmetic(a.arithmetic, [&](auto P) { xyz_to_lab_planes<decltype(P)::value>(p, count); });
     scatter_planes(p, a.cuda_blkout, 3, 1, at, count);
   }
 }
@@ -112,14 +112,14 @@ void band_lab_chunk(const BandLabArgs& a, int first, int end) {
   for (int at = first; at < end; at += kPlane) {
     const int count = std::min(kPlane, end - at);
     gather_planes(a.cuda_rgb, 6, 2, at, count, p);
-    with_powers(a.powers, [&](auto P) { srgb_to_lab_planes<decltype(P)::value>(p, count); });
+    with_arithmetic(a.arithmetic, [&](auto P) { srgb_to_lab_planes<decltype(P)::value>(p, count); });
     scatter_planes(p, a.cuda_lab, 6, 2, at, count);
   }
 }
 
 }  // namespace
 
-template <Powers P>
+template <Arithmetic P>
 const std::array<float, 256>& srgb_table() {
   static const std::array<float, 256> table = [] {
     std::array<float, 256> t{};
@@ -129,8 +129,8 @@ const std::array<float, 256>& srgb_table() {
   return table;
 }
 
-template const std::array<float, 256>& srgb_table<Powers::exact>();
-template const std::array<float, 256>& srgb_table<Powers::screening>();
+template const std::array<float, 256>& srgb_table<Arithmetic::exact>();
+template const std::array<float, 256>& srgb_table<Arithmetic::screening>();
 
 namespace {
 

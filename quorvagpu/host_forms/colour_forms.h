@@ -8,9 +8,9 @@
 
 namespace quorva::host_forms {
 
-// The linear light of every whole channel value 0–255, made by the element form's function with the powers
-// P.
-template <kernels::Powers P>
+// The linear light of every whole channel value 0–255, made by the element form's function in the
+// arithmetic P.
+template <kernels::Arithmetic P>
 const std::array<float, 256>& srgb_table();
 
 }  // namespace quorva::host_forms

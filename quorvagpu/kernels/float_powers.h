@@ -170,17 +170,9 @@ QUORVA_KERNEL_BODY float screening_pow(float x, float y) {
   return select_float(regular, v, special);
 }
 
-// The powers a kernel takes: the method's own (float_pow) or the screening mode's (screening_pow).
-enum class Powers : int { exact, screening };
-
-template <Powers P>
-QUORVA_KERNEL_BODY float power_of(float x, float y) {
-  if constexpr (P == Powers::screening) {
-    return screening_pow(x, y);
-  } else {
-    return float_pow(x, y);
-  }
-}
+// The arithmetic a colour kernel takes: the method's own, step by step, or the screening mode's, in single
+// precision throughout with screening_pow.
+enum class Arithmetic : int { exact, screening };
 
 // The logarithm of 0, ∞, a negative number or not a number: −∞, ∞, not a number.
 QUORVA_KERNEL_BODY float log_special(float x) {

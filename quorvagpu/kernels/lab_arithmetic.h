@@ -2,8 +2,9 @@
 // precision of the reference method: scalings, the matrix and the Lab arithmetic in double, each result
 // rounded to float once, the two power functions in single precision. Shared by the colour check's kernels
 // and the contour check's band conversion, so that both give the same value for the same colour. The
-// screening mode takes its own powers (Powers::screening) and so differs from the method by a few float
-// ulps.
+// screening mode's arithmetic (Arithmetic::screening) takes every step in float, with its own powers and
+// the divisions folded into the constants, so that twice the lanes run; it differs from the method's by a
+// few float ulps.
 #pragma once
 
 #include <cmath>
@@ -14,13 +15,20 @@ namespace quorva::kernels {
 
 // One channel to linear light, 0 to 100 for input on 0–255. Negative and not-a-number values take the
 // linear segment. Both segments are computed and one is chosen, so that loops over pixels vectorise.
-template <Powers P = Powers::exact>
+template <Arithmetic P = Arithmetic::exact>
 QUORVA_KERNEL_BODY float linearise_srgb(float c) {
-  const float s = static_cast<float>(static_cast<double>(c) / 255.0);
-  const float u = static_cast<float>((static_cast<double>(s) + 0.055) / 1.055);
-  const float power = static_cast<float>(static_cast<double>(power_of<P>(u, 2.4f)) * 100.0);
-  const float linear = static_cast<float>((static_cast<double>(s) / 12.92) * 100.0);
-  return select_float(static_cast<double>(s) > 0.04045, power, linear);
+  if constexpr (P == Arithmetic::screening) {
+    const float s = c * (1.0f / 255.0f);
+    const float power = screening_pow((s + 0.055f) * static_cast<float>(1.0 / 1.055), 2.4f) * 100.0f;
+    const float linear = s * static_cast<float>(100.0 / 12.92);
+    return select_float(s > 0.04045f, power, linear);
+  } else {
+    const float s = static_cast<float>(static_cast<double>(c) / 255.0);
+    const float u = static_cast<float>((static_cast<double>(s) + 0.055) / 1.055);
+    const float power = static_cast<float>(static_cast<double>(float_pow(u, 2.4f)) * 100.0);
+    const float linear = static_cast<float>((static_cast<double>(s) / 12.92) * 100.0);
+    return select_float(static_cast<double>(s) > 0.04045, power, linear);
+  }
 }
 
 // Three components of a colour: R, G, B or X, Y, Z or L*, a*, b*. Passed by value, so that loops over
@@ -32,35 +40,55 @@ struct Colour {
 };
 
 // Linear R, G, B to X/Xn, Y/Yn, Z/Zn.
+template <Arithmetic P = Arithmetic::exact>
 QUORVA_KERNEL_BODY Colour linear_rgb_to_xyz(Colour linear) {
-  const double R = linear.c0, G = linear.c1, B = linear.c2;
-  return {static_cast<float>((0.4124 * R + 0.3576 * G + 0.1805 * B) / 95.047),
-          static_cast<float>((0.2126 * R + 0.7152 * G + 0.0722 * B) / 100.0),
-          static_cast<float>((0.0193 * R + 0.1192 * G + 0.9505 * B) / 108.883)};
+  if constexpr (P == Arithmetic::screening) {
+    const float R = linear.c0, G = linear.c1, B = linear.c2;
+    return {static_cast<float>(0.4124 / 95.047) * R + static_cast<float>(0.3576 / 95.047) * G +
+                static_cast<float>(0.1805 / 95.047) * B,
+            static_cast<float>(0.2126 / 100.0) * R + static_cast<float>(0.7152 / 100.0) * G +
+                static_cast<float>(0.0722 / 100.0) * B,
+            static_cast<float>(0.0193 / 108.883) * R + static_cast<float>(0.1192 / 108.883) * G +
+                static_cast<float>(0.9505 / 108.883) * B};
+  } else {
+    const double R = linear.c0, G = linear.c1, B = linear.c2;
+    return {static_cast<float>((0.4124 * R + 0.3576 * G + 0.1805 * B) / 95.047),
+            static_cast<float>((0.2126 * R + 0.7152 * G + 0.0722 * B) / 100.0),
+            static_cast<float>((0.0193 * R + 0.1192 * G + 0.9505 * B) / 108.883)};
+  }
 }
 
 // Red, green, blue on 0–255 to white-normalised XYZ.
-template <Powers P = Powers::exact>
+template <Arithmetic P = Arithmetic::exact>
 QUORVA_KERNEL_BODY Colour srgb_to_xyz(Colour rgb) {
-  return linear_rgb_to_xyz({linearise_srgb<P>(rgb.c0), linearise_srgb<P>(rgb.c1), linearise_srgb<P>(rgb.c2)});
+  return linear_rgb_to_xyz<P>(
+      {linearise_srgb<P>(rgb.c0), linearise_srgb<P>(rgb.c1), linearise_srgb<P>(rgb.c2)});
 }
 
 // The CIELAB companding function of one white-normalised component.
-template <Powers P = Powers::exact>
+template <Arithmetic P = Arithmetic::exact>
 QUORVA_KERNEL_BODY float lab_function(float t) {
-  const float linear = static_cast<float>(7.787 * static_cast<double>(t) + 0.13793103448275862);
-  return select_float(static_cast<double>(t) > 0.008856, power_of<P>(t, 1.0f / 3.0f), linear);
+  if constexpr (P == Arithmetic::screening) {
+    return select_float(t > 0.008856f, screening_pow(t, 1.0f / 3.0f), 7.787f * t + 0.13793103f);
+  } else {
+    const float linear = static_cast<float>(7.787 * static_cast<double>(t) + 0.13793103448275862);
+    return select_float(static_cast<double>(t) > 0.008856, float_pow(t, 1.0f / 3.0f), linear);
+  }
 }
 
 // White-normalised X, Y, Z to L*, a*, b*.
-template <Powers P = Powers::exact>
+template <Arithmetic P = Arithmetic::exact>
 QUORVA_KERNEL_BODY Colour xyz_to_lab(Colour xyz) {
   const float fx = lab_function<P>(xyz.c0);
   const float fy = lab_function<P>(xyz.c1);
   const float fz = lab_function<P>(xyz.c2);
-  return {static_cast<float>(116.0 * static_cast<double>(fy) - 16.0),
-          static_cast<float>(500.0 * static_cast<double>(fx - fy)),
-          static_cast<float>(200.0 * static_cast<double>(fy - fz))};
+  if constexpr (P == Arithmetic::screening) {
+    return {116.0f * fy - 16.0f, 500.0f * (fx - fy), 200.0f * (fy - fz)};
+  } else {
+    return {static_cast<float>(116.0 * static_cast<double>(fy) - 16.0),
+            static_cast<float>(500.0 * static_cast<double>(fx - fy)),
+            static_cast<float>(200.0 * static_cast<double>(fy - fz))};
+  }
 }
 
 // The CIE 1976 colour difference of two L*, a*, b* triples whose components lie `stride` floats apart, in
