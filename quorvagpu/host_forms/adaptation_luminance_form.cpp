@@ -1,9 +1,10 @@
-// Host form of the adaptation luminance: sixteen windows sum their green samples side by side in the lanes
-// of a vector, each lane adding its window's samples in the element form's order (column by column, down
-// each column), so that every window gets the element form's sum and luminance. Each step gathers the
-// sixteen windows' samples straight from the image. A window that reaches past the image (the last column
-// and row of the grid at some sampling offsets) takes the element form's own sum instead, and its lane
-// meanwhile sums an inside window whose result is dropped.
+// Host form of the adaptation luminance: sixteen windows a chunk, each summing its green samples in the
+// element form's order (column by column, down each column), so that every window gets the element form's
+// sum and luminance. Four windows are summed side by side, in four independent chains of additions, with
+// their samples read straight from the image: a column of four windows touches few enough lines of the
+// image that they stay in the first-level cache until the next column reads them again. A window that
+// reaches past the image (the last column and row of the grid at some sampling offsets) takes the element
+// form's own sum instead, and its place in the four meanwhile sums an inside window whose result is dropped.
 #include <algorithm>
 
 #include "host_forms/form_registration.h"
@@ -15,21 +16,22 @@ namespace {
 
 using kernels::AdaptationLuminanceArgs;
 
-// The sums of windows that lie inside the image: `starts` holds where each lane's window starts, in floats
-// from `greens`, and a step down is `row` floats.
-QUORVA_LANE_CLONES void add_inside_windows(const float* greens, const int starts[kLanes], int W, int row,
-                                           float sums[kLanes]) {
-  Lanes acc = load_lanes(sums);
-  for (int m = 0; m < W; ++m) {
-    for (int n = 0; n < W; ++n) {
-      const float* at = greens + n * row + 3 * m;
-      Lanes samples;
-#pragma omp simd
-      for (int lane = 0; lane < kLanes; ++lane) samples[lane] = at[starts[lane]];
-      acc += samples;
+// The sums of windows that lie inside the image: `starts` holds where each window starts, in floats from
+// `greens`, and a step down is `row` floats. Four at a time: eight or sixteen were slower at a window of 133
+// (3840 × 2160 at -d 3840), whose columns then no longer fit the first-level cache.
+constexpr int kGroup = 4;
+void add_inside_windows(const float* greens, const int starts[kLanes], int W, int row, float sums[kLanes]) {
+  for (int g = 0; g < kLanes; g += kGroup) {
+    float acc[kGroup];
+    for (int l = 0; l < kGroup; ++l) acc[l] = sums[g + l];
+    for (int m = 0; m < W; ++m) {
+      for (int n = 0; n < W; ++n) {
+        const float* at = greens + n * row + 3 * m;
+        for (int l = 0; l < kGroup; ++l) acc[l] += at[starts[g + l]];
+      }
     }
+    for (int l = 0; l < kGroup; ++l) sums[g + l] = acc[l];
   }
-  store_lanes(sums, acc);
 }
 
 // kLanes windows a chunk.
