@@ -88,7 +88,8 @@ TEST(PerPixelForms, BandLabIsTheElementForm) {
 // Every pixel of the portrait image is the landscape one's across the diagonal, in both forms: images of one
 // pixel, of one column, a few rows short of and beyond a band of rows, and wider than high.
 TEST(PerPixelForms, TheTurnToPortraitReflectsAboutTheDiagonal) {
-  const int sizes[][2] = {{1, 1}, {1, 40}, {3, 5}, {17, 15}, {17, 33}, {25, 16}, {40, 17}};
+  const int sizes[][2] = {{1, 1},   {1, 40},  {3, 5},   {17, 15}, {17, 33},
+                          {25, 16}, {40, 17}, {3, 255}, {3, 257}, {2, 600}};
   for (const auto& [clos, rows] : sizes) {
     const int n = clos * rows;
     const std::vector<float> landscape = channel_values(3 * static_cast<std::size_t>(n), n);

@@ -11,8 +11,9 @@ namespace {
 
 using kernels::TurnToPortraitArgs;
 
-// Portrait rows a chunk fills: the band's pixels of one landscape row are a few cache lines.
-constexpr int kBandRows = 16;
+// Portrait rows a chunk fills: the band's pixels of one landscape row are 3 KB read in order, long enough
+// for the processor's prefetching (16 rows, 192 bytes, took twice as long at 3840 × 2160).
+constexpr int kBandRows = 256;
 
 struct TurnToPortraitForm {
   explicit TurnToPortraitForm(const TurnToPortraitArgs& args) : a(args) {}
