@@ -134,8 +134,13 @@ void load_scratch(const float* plane, int first, int windows, float* lanes) {
   for (int lane = 0; lane < kLanes; ++lane) lanes[lane] = first + lane < windows ? plane[first + lane] : 0.0f;
 }
 
+// A whole vector is a copy of fixed size, which the compiler makes two moves rather than a call.
 void store_scratch(const float* lanes, int first, int windows, float* plane) {
-  std::memcpy(plane + first, lanes, std::min(kLanes, windows - first) * sizeof(float));
+  if (windows - first >= kLanes) {
+    std::memcpy(plane + first, lanes, kLanes * sizeof(float));
+  } else {
+    std::memcpy(plane + first, lanes, (windows - first) * sizeof(float));
+  }
 }
 
 // Fills `raw` ([c][channel][lane]) with row r of windows first … first + kLanes − 1.
