@@ -79,6 +79,32 @@ TEST(LeastVisibleContrast, AgreesWithTheLogarithmForEveryContrast) {
   }
 }
 
+TEST(LeastSquareAbove, AgreesWithTheSquareRootForEveryFloat) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const float thresholds[] = {7.0f, 2.3f, 0.0f, -1.0f, 1e-30f, 3e19f, -kInf, kInf, NAN};
+  std::mt19937 random(12);
+  std::uniform_int_distribution<std::uint32_t> any_bits;
+  std::uniform_real_distribution<float> usual(0.0f, 100.0f);
+  for (const float t : thresholds) {
+    const float least = host_forms::least_square_above(t);
+    int disagreements = 0;
+    for (int k = 0; k < 200000; ++k) {
+      // Half any float at all (negative, not a number, infinite), half the squared steps pairs have.
+      const float x = k % 2 ? kernels::bits_float(any_bits(random)) : usual(random);
+      disagreements += (sqrtf(x) > t) != (x >= least);
+    }
+    // And the floats on either side of the boundary.
+    float x = least;
+    for (int k = 0; k < 4 && !std::isnan(least); ++k, x = std::nextafter(x, -kInf))
+      disagreements += (sqrtf(x) > t) != (x >= least);
+    EXPECT_EQ(disagreements, 0) << t;
+  }
+  EXPECT_EQ(host_forms::least_square_above(-1.0f), 0.0f);
+  EXPECT_TRUE(std::isnan(host_forms::least_square_above(kInf)));
+  EXPECT_GT(sqrtf(host_forms::least_square_above(7.0f)), 7.0f);
+  EXPECT_FALSE(sqrtf(std::nextafter(host_forms::least_square_above(7.0f), 0.0f)) > 7.0f);
+}
+
 TEST(ContrastThreshold, ThePolynomialIsPositiveUpTo42AndNegativeFrom43) {
   for (int w = 1; w <= 42; ++w) EXPECT_GT(kernels::contrast_polynomial(w), 0.0f) << w;
   for (int w = 43; w <= 70; ++w) EXPECT_LT(kernels::contrast_polynomial(w), 0.0f) << w;

@@ -1,12 +1,15 @@
 // Host form of the per-level contour comparison. Each window's band pixels are copied into planes, their
 // linear greens computed once (the element form computes each up to eight times), and every pair of a
 // direction is judged in vector lanes. Whether a pair's contrast is visible is one comparison with the
-// window's least visible contrast, found once, where the element form takes a logarithm for every pair. A
+// window's least visible contrast, found once, where the element form takes a logarithm for every pair;
+// whether a colour step exceeds a threshold is one comparison of its square with the least square whose
+// root does, found once a launch, where the element form takes a square root. A
 // pair adds −1, 0 or +1 to its window's balance; the partial sums are whole numbers far below 2²⁴, which a
 // float holds exactly whatever the order of the additions, so the flags are the element form's, bit for bit.
 #include "host_forms/contour_compare_form.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -72,8 +75,8 @@ void load_eye(const float* img, int n, EyePlanes& e, float* band_green) {
 }
 
 struct PairThresholds {
-  float high;
-  float low;
+  float high_square;    // the least squared colour step above threshold_high
+  float low_square;     // the same for threshold_low
   float least_visible;  // the window's least visible contrast
 };
 
@@ -90,14 +93,19 @@ QUORVA_PIXEL_CLONES int window_balance(const EyePlanes& e0, const EyePlanes& e1,
     for (int p = 0; p < n; ++p) {
       const bool exists = has_neighbour[p] != 0;
       const int q = p + step;
-      const float dE0 = kernels::colour_distance(lab0 + p, lab0 + q, n);
-      const float dE1 = kernels::colour_distance(lab1 + p, lab1 + q, n);
+      const float step0 = kernels::colour_distance_squared(lab0 + p, lab0 + q, n);
+      const float step1 = kernels::colour_distance_squared(lab1 + p, lab1 + q, n);
+      const bool strong0 = step0 >= t.high_square, strong1 = step1 >= t.high_square;
+      // "Present" is above threshold_low, "absent" at or below it; a step that is not a number is neither.
+      const bool present0 = step0 >= t.low_square, present1 = step1 >= t.low_square;
+      const bool absent0 = step0 < t.low_square, absent1 = step1 < t.low_square;
       const float contrast = kernels::larger_contrast(kernels::michelson_contrast(G0[p], G0[q]),
                                                       kernels::michelson_contrast(G1[p], G1[q]));
-      const bool matched = kernels::pair_matched(dE0, dE1, t.high, t.low);
+      const bool matched = (strong0 & present1) | (strong1 & present0);
       const bool unmatched_visible =
-          kernels::pair_unmatched(dE0, dE1, t.high, t.low) & (contrast >= t.least_visible);
-      balance += exists ? (matched ? 1 : (unmatched_visible ? -1 : 0)) : 0;
+          ((strong0 & absent1) | (strong1 & absent0)) & (contrast >= t.least_visible);
+      balance += static_cast<int>(exists) *
+                 (static_cast<int>(matched) - static_cast<int>(!matched & unmatched_visible));
     }
   }
   return balance;
@@ -109,7 +117,9 @@ struct ContourCompareForm {
   explicit ContourCompareForm(const ContourCompareArgs& args)
       : a(args),
         n(a.windowsize * a.windowsize),
-        neighbours(a.windowsize > 0 ? neighbour_table(a.windowsize) : std::vector<int>{}) {}
+        neighbours(a.windowsize > 0 ? neighbour_table(a.windowsize) : std::vector<int>{}),
+        high_square(least_square_above(a.threshold_high)),
+        low_square(least_square_above(a.threshold_low)) {}
   long long elements() const { return a.windowsize <= 0 ? -1 : a.totalthreads; }
   // Two eyes' planes, the band greens and the reach of the last neighbours.
   std::size_t scratch_floats() const { return 9 * static_cast<std::size_t>(n) + a.windowsize + 1; }
@@ -123,7 +133,7 @@ struct ContourCompareForm {
     for (int i = first; i < end; ++i) {
       load_eye(a.cuda_img0 + kernels::cell_offset(i, w, 0, 0), n, e0, band_green);
       load_eye(a.cuda_img1 + kernels::cell_offset(i, w, 0, 0), n, e1, band_green);
-      const PairThresholds t{a.threshold_high, a.threshold_low,
+      const PairThresholds t{high_square, low_square,
                              least_visible_contrast(kernels::window_contrast_threshold(a, i))};
       const int balance = window_balance(e0, e1, neighbours.data(), w, t);
       a.cuda_result[i] = kernels::contour_flag(static_cast<float>(balance));
@@ -132,28 +142,42 @@ struct ContourCompareForm {
   const ContourCompareArgs& a;
   int n;
   std::vector<int> neighbours;
+  float high_square;
+  float low_square;
 };
 
 }  // namespace
 
-float least_visible_contrast(float threshold) {
-  const auto visible = [threshold](std::uint32_t bits) {
-    return kernels::contour_visible(threshold, kernels::bits_float(bits));
-  };
+namespace {
+
+// The least float from the bits `low` on for which `holds`, a test that is false below some float and true
+// from it up to infinity; not a number when it holds not even at infinity.
+template <class Holds>
+float least_float_where(std::uint32_t low, const Holds& holds) {
   constexpr std::uint32_t kInfinityBits = 0x7f800000u;
-  if (!visible(kInfinityBits)) return kernels::kNotANumber;
+  if (!holds(kernels::bits_float(kInfinityBits))) return kernels::kNotANumber;
   // Positive floats are in the order of their bits: halve the range between the least and infinity.
-  std::uint32_t low = 1;
   std::uint32_t high = kInfinityBits;
   while (low < high) {
     const std::uint32_t middle = low + (high - low) / 2;
-    if (visible(middle)) {
+    if (holds(kernels::bits_float(middle))) {
       high = middle;
     } else {
       low = middle + 1;
     }
   }
   return kernels::bits_float(low);
+}
+
+}  // namespace
+
+float least_visible_contrast(float threshold) {
+  // From the least positive float: a contrast of 0 is never visible.
+  return least_float_where(1, [threshold](float c) { return kernels::contour_visible(threshold, c); });
+}
+
+float least_square_above(float threshold) {
+  return least_float_where(0, [threshold](float x) { return sqrtf(x) > threshold; });
 }
 
 QUORVA_HOST_FORM(CompareLevel, ContourCompareForm);

@@ -1,5 +1,5 @@
-// The host form of the per-level contour comparison, and the one number it takes from each window's
-// contrast threshold.
+// The host form of the per-level contour comparison, and the numbers it takes from the colour step
+// thresholds and from each window's contrast threshold.
 #pragma once
 
 namespace quorva::host_forms {
@@ -10,5 +10,11 @@ namespace quorva::host_forms {
 // does 100 · c. Not a number when no contrast is visible (a threshold that is not a number, or infinite):
 // every comparison with it is false, as contour_visible is.
 float least_visible_contrast(float threshold);
+
+// The least float x ≥ 0 whose square root exceeds `threshold`: for every x ≥ 0 and not a number,
+// sqrtf(x) > threshold exactly when x ≥ this, since the square root is correctly rounded and so never falls
+// as x grows. Not a number when no square root exceeds it. A colour step is compared with its threshold
+// through its square, without the root.
+float least_square_above(float threshold);
 
 }  // namespace quorva::host_forms

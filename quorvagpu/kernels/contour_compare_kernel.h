@@ -46,11 +46,11 @@ QUORVA_KERNEL_BODY float contrast_threshold(int windowsize, float Lmax) {
 // The Michelson contrast of two linear greens; not a number when both are 0.
 QUORVA_KERNEL_BODY float michelson_contrast(float g0, float g1) { return fabsf(g0 - g1) / (g0 + g1); }
 
-// The larger contrast, passing over one that is not a number.
+// The larger contrast, passing over one that is not a number. Chosen by selects, not branches, so that
+// loops over pairs run in vector lanes.
 QUORVA_KERNEL_BODY float larger_contrast(float c0, float c1) {
-  if (isnan(c0)) return c1;
-  if (isnan(c1)) return c0;
-  return c0 > c1 ? c0 : c1;
+  const float larger = select_float(c0 > c1, c0, c1);
+  return select_float(isnan(c0), c1, select_float(isnan(c1), c0, larger));
 }
 
 // A pair whose colour step is strong in one eye and present in the other.

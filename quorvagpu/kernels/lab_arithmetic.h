@@ -91,13 +91,18 @@ QUORVA_KERNEL_BODY Colour xyz_to_lab(Colour xyz) {
   }
 }
 
-// The CIE 1976 colour difference of two L*, a*, b* triples whose components lie `stride` floats apart, in
-// single precision: each difference and product rounded, the three squares added in order.
-QUORVA_KERNEL_BODY float colour_distance(const float* lab0, const float* lab1, int stride) {
+// The square of the CIE 1976 colour difference of two L*, a*, b* triples whose components lie `stride`
+// floats apart, in single precision: each difference and product rounded, the three squares added in order.
+QUORVA_KERNEL_BODY float colour_distance_squared(const float* lab0, const float* lab1, int stride) {
   const float dl = lab0[0] - lab1[0];
   const float da = lab0[stride] - lab1[stride];
   const float db = lab0[2 * stride] - lab1[2 * stride];
-  return sqrtf(dl * dl + da * da + db * db);
+  return dl * dl + da * da + db * db;
+}
+
+// The CIE 1976 colour difference.
+QUORVA_KERNEL_BODY float colour_distance(const float* lab0, const float* lab1, int stride) {
+  return sqrtf(colour_distance_squared(lab0, lab1, stride));
 }
 
 }  // namespace quorva::kernels
