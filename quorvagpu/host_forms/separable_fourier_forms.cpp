@@ -231,11 +231,11 @@ struct InverseColumnsForm : SeparableForm<kernels::SeparableInverseColumnsArgs> 
     float* raw = scratch.take<float>(floats);
     float* operands = raw + raw_floats(w);
     for (int s = 0; s < n; ++s) {
-      for (int lane = 0; lane < kLanes; ++lane) {
-        const int i = std::min(first + lane, end - 1);
-        for (int t = 0; t < w; ++t) {
+      for (int t = 0; t < w; ++t) {
+        const kernels::LevelCellPlace place = kernels::level_cell_place(a, t, s);
+        for (int lane = 0; lane < kLanes; ++lane) {
           float cell[6];
-          kernels::level_cell(a, i, t, s, cell);
+          kernels::level_cell_at(a, std::min(first + lane, end - 1), place, cell);
           for (int k = 0; k < 6; ++k) raw[(t * 6 + k) * kLanes + lane] = cell[k];
         }
       }

@@ -246,21 +246,44 @@ struct SeparableInverseColumnsArgs {
   int orig_windowsize = 0;
 };
 
-// Cell (row t, column s) of window i's level spectrum, six floats.
-QUORVA_KERNEL_BODY void level_cell(const SeparableInverseColumnsArgs& a, int i, int t, int s, float out[6]) {
+// Where cell (row t, column s) of a window's level spectrum is read: its first float counted from the start
+// of the window's spectrum in cuda_rgbpyr, and the level filter's weight there (1 without a filter, when the
+// cell is read as it is). The same for every window.
+struct LevelCellPlace {
+  int offset;
+  float weight;
+};
+
+QUORVA_KERNEL_BODY LevelCellPlace level_cell_place(const SeparableInverseColumnsArgs& a, int t, int s) {
   const int w = a.windowsize;
-  if (a.filter == nullptr) {
-    const float* cell = a.cuda_rgbpyr + ((i * w + t) * w + s) * 6;
-    for (int k = 0; k < 6; ++k) out[k] = cell[k];
-    return;
-  }
+  if (a.filter == nullptr) return {cell_offset(0, w, t, s), 1.0f};
   const int W = a.orig_windowsize;
   const int h = crop_half_width(w);
   const int B = t < h ? t : t + (W - w);
   const int A = s < h ? s : s + (W - w);
-  const float f = a.filter[B * W + A];
-  const float* cell = a.cuda_rgbpyr + cell_offset(i, W, B, A);
-  for (int k = 0; k < 6; ++k) out[k] = cell[k] * f;
+  return {cell_offset(0, W, B, A), a.filter[B * W + A]};
+}
+
+// The floats of one window's spectrum in cuda_rgbpyr.
+QUORVA_KERNEL_BODY int level_window_floats(const SeparableInverseColumnsArgs& a) {
+  const int side = a.filter == nullptr ? a.windowsize : a.orig_windowsize;
+  return side * side * 6;
+}
+
+// Cell `place` of window i's level spectrum, six floats.
+QUORVA_KERNEL_BODY void level_cell_at(const SeparableInverseColumnsArgs& a, int i, LevelCellPlace place,
+                                      float out[6]) {
+  const float* cell = a.cuda_rgbpyr + i * level_window_floats(a) + place.offset;
+  if (a.filter == nullptr) {
+    for (int k = 0; k < 6; ++k) out[k] = cell[k];
+  } else {
+    for (int k = 0; k < 6; ++k) out[k] = cell[k] * place.weight;
+  }
+}
+
+// Cell (row t, column s) of window i's level spectrum, six floats.
+QUORVA_KERNEL_BODY void level_cell(const SeparableInverseColumnsArgs& a, int i, int t, int s, float out[6]) {
+  level_cell_at(a, i, level_cell_place(a, t, s), out);
 }
 
 // The inverse twiddle of frequency k at position n along an axis of w.
