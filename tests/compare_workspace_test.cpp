@@ -42,7 +42,7 @@ TEST_F(CompareWorkspaceTest, TheColourResultPlaneStartsZero) {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(create_workspace(backend_, ws_, 50, 60, 9, 2, 0));
   testing::internal::GetCapturedStdout();
-  for (std::size_t i = 0; i < ws_.pixel_floats(); ++i) ASSERT_EQ(ws_.dev_result[i], 0.0f);
+  for (std::size_t i = 0; i < ws_.result_floats(); ++i) ASSERT_EQ(ws_.dev_result[i], 0.0f);
   EXPECT_EQ(ws_.host_result.size(), 3000u);
 }
 

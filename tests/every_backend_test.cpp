@@ -45,7 +45,7 @@ CheckRun run_checks(device::Backend& backend, int threads_per_block, const std::
   ws.messages = {};
   EXPECT_TRUE(create_workspace(backend, ws, kClos, kRows, kWindow, kLevels, 0));
   run.lumcolor = lumcolor_check(backend, ws, image0.data(), image1.data(), 25.0f, threads_per_block);
-  run.flags = copied_back(backend, ws.dev_result, ws.pixel_floats() / 3);
+  run.flags = copied_back(backend, ws.dev_result, ws.result_floats());
   run.contour = contour_check(backend, ws, 160.0f, 6.5f, 2.3f, 2, threads_per_block);
   // What the check leaves defined: the level planes, the merged plane, and both eyes' band images.
   const std::size_t windows = static_cast<std::size_t>(ws.windows());

@@ -84,14 +84,14 @@ bool create_workspace(device::Backend& backend, CompareWorkspace& ws, int clos, 
     return false;
   }
   set_geometry(ws, clos, rows, windowsize, endlevel, startlevel);
-  ws.host_result.assign(static_cast<std::size_t>(clos) * rows, 0.0f);
+  ws.host_result.assign(ws.result_floats(), 0.0f);
 
   for (int i = 0; i < 2; ++i) {
     if (!allocate(backend, ws, ws.dev_rgb[i], ws.pixel_floats())) return false;
     if (!allocate(backend, ws, ws.dev_lab[i], ws.pixel_floats())) return false;
   }
-  if (!allocate(backend, ws, ws.dev_result, ws.pixel_floats())) return false;
-  if (!backend.memset(ws.dev_result, 0, ws.pixel_floats() * sizeof(float))) {
+  if (!allocate(backend, ws, ws.dev_result, ws.result_floats())) return false;
+  if (!backend.memset(ws.dev_result, 0, ws.result_floats() * sizeof(float))) {
     say_failure(ws.messages, "QUORVA: the device could not clear the result plane\n");
     return false;
   }
@@ -125,9 +125,9 @@ std::uint64_t workspace_bytes(int clos, int rows, int windowsize, int endlevel, 
   const std::uint64_t windows = std::max(ws.windows(), 0);
   const std::uint64_t pixels =
       std::uint64_t{static_cast<std::uint32_t>(clos)} * static_cast<std::uint32_t>(rows);
-  // What create_workspace allocates: the result plane on the host, five colour planes, four pyramids, two
-  // luminance planes and one filter per used level.
-  std::uint64_t floats = pixels + 5 * 3 * pixels + 4 * std::uint64_t{ws.pyr_length} + 2 * windows;
+  // What create_workspace allocates: the result plane on the host and on the device, four colour planes,
+  // four pyramids, two luminance planes and one filter per used level.
+  std::uint64_t floats = 2 * pixels + 4 * 3 * pixels + 4 * std::uint64_t{ws.pyr_length} + 2 * windows;
   std::uint64_t twiddles = 0;
   std::uint64_t band_cells = 0;
   for (int k = startlevel; k < endlevel; ++k) {

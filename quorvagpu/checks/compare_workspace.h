@@ -50,6 +50,8 @@ struct CompareWorkspace {
                                                  : kernels::Arithmetic::exact;
   }
   std::size_t pixel_floats() const { return static_cast<std::size_t>(clos) * rows * 3; }
+  // The colour check's result plane holds one float a pixel.
+  std::size_t result_floats() const { return static_cast<std::size_t>(clos) * rows; }
 };
 
 // The library's workspace.

@@ -60,8 +60,7 @@ int lumcolor_check(device::Backend& backend, CompareWorkspace& ws, const float* 
                                        {T, ws.dev_lab[0], ws.dev_lab[1], ws.dev_result, ws.windowsize,
                                         threshold, ws.clos, ws.rows, dev_sums}));
   if (!launched) return -1;
-  if (!backend.memcpy_to_host(ws.host_result.data(), ws.dev_result,
-                              static_cast<std::size_t>(ws.clos) * ws.rows * sizeof(float))) {
+  if (!backend.memcpy_to_host(ws.host_result.data(), ws.dev_result, ws.result_floats() * sizeof(float))) {
     say(ws.messages, "cudaMemcpy error! \n");
     return -1;
   }
