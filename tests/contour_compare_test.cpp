@@ -94,8 +94,7 @@ TEST(LeastSquareAbove, AgreesWithTheSquareRootForEveryFloat) {
       disagreements += (sqrtf(x) > t) != (x >= least);
     }
     // And the floats on either side of the boundary.
-    float x = least;
-    for (int k = 0; k < 4 && !std::isnan(least); ++k, x = std::nextafter(x, -kInf))
+    for (const float x : {std::nextafter(least, -kInf), least, std::nextafter(least, kInf)})
       disagreements += (sqrtf(x) > t) != (x >= least);
     EXPECT_EQ(disagreements, 0) << t;
   }
