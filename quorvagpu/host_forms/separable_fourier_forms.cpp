@@ -129,12 +129,16 @@ struct SeparableForm {
 };
 
 // Windows first … first + kLanes − 1 of one float of a scratch plane, which lie side by side; lanes of
-// windows beyond `windows` read 0 and are not written.
+// windows beyond `windows` read 0 and are not written. A whole vector is a copy of fixed size, which the
+// compiler makes a move or two rather than a loop or a call.
 void load_scratch(const float* plane, int first, int windows, float* lanes) {
+  if (windows - first >= kLanes) {
+    std::memcpy(lanes, plane + first, kLanes * sizeof(float));
+    return;
+  }
   for (int lane = 0; lane < kLanes; ++lane) lanes[lane] = first + lane < windows ? plane[first + lane] : 0.0f;
 }
 
-// A whole vector is a copy of fixed size, which the compiler makes two moves rather than a call.
 void store_scratch(const float* lanes, int first, int windows, float* plane) {
   if (windows - first >= kLanes) {
     std::memcpy(plane + first, lanes, kLanes * sizeof(float));
@@ -266,6 +270,17 @@ struct InverseColumnsForm : SeparableForm<kernels::SeparableInverseColumnsArgs> 
   }
 };
 
+// The band values R − I and R + I of three channels in kLanes lanes ([channel][lane]), scaled and clamped as
+// store_band_pixels makes them, a vector at a time.
+QUORVA_PIXEL_CLONES void band_values(const float* re, const float* im, int orig_windowsize, float* plus,
+                                     float* minus) {
+#pragma omp simd
+  for (int j = 0; j < 3 * kLanes; ++j) {
+    plus[j] = kernels::clamp_band_value(re[j] - im[j], orig_windowsize);
+    minus[j] = kernels::clamp_band_value(re[j] + im[j], orig_windowsize);
+  }
+}
+
 struct InverseRowsForm : SeparableForm<kernels::SeparableInverseRowsArgs> {
   explicit InverseRowsForm(const kernels::SeparableInverseRowsArgs& args)
       : SeparableForm(args, args.windowsize, kReferenceTwoPi,
@@ -292,12 +307,14 @@ struct InverseRowsForm : SeparableForm<kernels::SeparableInverseRowsArgs> {
         }
       }
       each_frequency<3>(operands, n, twiddles.data(), w, n, [&](int p, const float* re, const float* im) {
+        float plus[3 * kLanes], minus[3 * kLanes];
+        band_values(re, im, a.orig_windowsize, plus, minus);
         for (int lane = 0; lane < kLanes && first + lane < end; ++lane) {
-          float real[3], imaginary[3];
-          lane_values<3>(re, lane, real);
-          lane_values<3>(im, lane, imaginary);
-          kernels::store_band_pixels(a.cuda_rgb + (first + lane) * w * w * 6, w, a.orig_windowsize, q, p,
-                                     real, imaginary);
+          float plus_values[3], minus_values[3];
+          lane_values<3>(plus, lane, plus_values);
+          lane_values<3>(minus, lane, minus_values);
+          kernels::put_band_pixels(a.cuda_rgb + (first + lane) * w * w * 6, w, q, p, plus_values,
+                                   minus_values);
         }
       });
     }

@@ -119,16 +119,28 @@ QUORVA_KERNEL_BODY void store_inverse_columns(float* columns, int w, int i, int 
     store_cell(columns + scratch_index(qn * n + s, 0, i, windows), windows, cos_sums, sin_sums, true, false);
 }
 
-// Band pixels (q, p) = R − I and (q, −p) = R + I of a window's w × w band image, scaled and clamped, from the
-// sums R of the real parts times the cosines and I of the imaginary parts times the sines.
-QUORVA_KERNEL_BODY void store_band_pixels(float* band, int w, int orig_windowsize, int q, int p,
-                                          const float real[3], const float imaginary[3]) {
+// Band pixels (q, p) and (q, −p) of a window's w × w band image, three channels each; at p = 0 they are
+// the same pixel, which takes the first.
+QUORVA_KERNEL_BODY void put_band_pixels(float* band, int w, int q, int p, const float plus_values[3],
+                                        const float minus_values[3]) {
   float* plus = band + (q * w + p) * 6;
   float* minus = band + (q * w + negative_frequency(p, w)) * 6;
   for (int ch = 0; ch < 3; ++ch) {
-    plus[2 * ch] = clamp_band_value(real[ch] - imaginary[ch], orig_windowsize);
-    if (minus != plus) minus[2 * ch] = clamp_band_value(real[ch] + imaginary[ch], orig_windowsize);
+    plus[2 * ch] = plus_values[ch];
+    if (minus != plus) minus[2 * ch] = minus_values[ch];
   }
+}
+
+// Band pixels (q, p) = R − I and (q, −p) = R + I, scaled and clamped, from the sums R of the real parts times
+// the cosines and I of the imaginary parts times the sines.
+QUORVA_KERNEL_BODY void store_band_pixels(float* band, int w, int orig_windowsize, int q, int p,
+                                          const float real[3], const float imaginary[3]) {
+  float plus[3], minus[3];
+  for (int ch = 0; ch < 3; ++ch) {
+    plus[ch] = clamp_band_value(real[ch] - imaginary[ch], orig_windowsize);
+    minus[ch] = clamp_band_value(real[ch] + imaginary[ch], orig_windowsize);
+  }
+  put_band_pixels(band, w, q, p, plus, minus);
 }
 
 struct SeparableForwardRowsArgs {
