@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "checks/kernel_catalogue.h"
 #include "device/host_backend.h"
+#include "support/seeded_values.h"
 
 namespace quorva {
 namespace {
@@ -109,6 +111,34 @@ TEST(ColourConversion, AnEmptyImageWritesNothing) {
   EXPECT_TRUE(launch(host, catalogue::RGB2XYZ, 1, 4, ColourConversionArgs{4, in.data(), out.data(), 0, 5}));
   EXPECT_TRUE(launch(host, catalogue::XYZ2LAB, 1, 4, ColourConversionArgs{4, in.data(), out.data(), 1, 0}));
   EXPECT_EQ(out, (std::vector<float>{-1, -1, -1}));
+}
+
+// The screening mode's arithmetic against the method's: every 8-bit grey, and seeded colours inside and
+// beyond the 0–255 scale, within a thousandth in L*, a* and b* (the greatest difference seen is
+// about 1.2e-4).
+TEST(ColourConversion, TheScreeningArithmeticStaysWithinAThousandthOfTheMethods) {
+  const std::vector<float> whole = test::seeded_samples(3 * 20000, 21);
+  const std::vector<float> beyond = test::seeded_floats(3 * 20000, 22, -5.0f, 300.0f);
+  std::vector<kernels::Colour> colours;
+  colours.reserve(256 + 2 * 20000);
+  for (int k = 0; k < 256; ++k) colours.push_back({float(k), float(k), float(k)});
+  for (std::size_t i = 0; i + 2 < whole.size(); i += 3) {
+    colours.push_back({whole[i], whole[i + 1], whole[i + 2]});
+    colours.push_back({beyond[i], beyond[i + 1], beyond[i + 2]});
+  }
+  double worst = 0.0;
+  for (const kernels::Colour& c : colours) {
+    const kernels::Colour method = kernels::xyz_to_lab(kernels::srgb_to_xyz(c));
+    const kernels::Colour screening = kernels::xyz_to_lab<kernels::Arithmetic::screening>(
+        kernels::srgb_to_xyz<kernels::Arithmetic::screening>(c));
+    for (const auto& [m, s] : {std::pair{method.c0, screening.c0}, std::pair{method.c1, screening.c1},
+                               std::pair{method.c2, screening.c2}}) {
+      const double d = std::fabs(static_cast<double>(m) - s);
+      if (!(d <= worst)) worst = d;
+    }
+  }
+  EXPECT_LE(worst, 1e-3);
+  EXPECT_GT(worst, 0.0) << "the screening arithmetic is a different one";
 }
 
 }  // namespace

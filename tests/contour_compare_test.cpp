@@ -79,7 +79,7 @@ TEST(LeastVisibleContrast, AgreesWithTheLogarithmForEveryContrast) {
   }
 }
 
-TEST(LeastSquareAbove, AgreesWithTheSquareRootForEveryFloat) {
+TEST(SquareBounds, AgreeWithTheSquareRootForEveryFloat) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   const float thresholds[] = {7.0f, 2.3f, 0.0f, -1.0f, 1e-30f, 3e19f, -kInf, kInf, NAN};
   std::mt19937 random(12);
@@ -87,17 +87,25 @@ TEST(LeastSquareAbove, AgreesWithTheSquareRootForEveryFloat) {
   std::uniform_real_distribution<float> usual(0.0f, 100.0f);
   for (const float t : thresholds) {
     const float least = host_forms::least_square_above(t);
+    const float greatest = host_forms::greatest_square_at_most(t);
     int disagreements = 0;
+    const auto compare = [&](float x) {
+      disagreements += (sqrtf(x) > t) != (x >= least);
+      // A squared step is never negative: the bound at or below holds for the others.
+      if (!(x < 0.0f)) disagreements += (sqrtf(x) <= t) != (x <= greatest);
+    };
     for (int k = 0; k < 200000; ++k) {
       // Half any float at all (negative, not a number, infinite), half the squared steps pairs have.
-      const float x = k % 2 ? kernels::bits_float(any_bits(random)) : usual(random);
-      disagreements += (sqrtf(x) > t) != (x >= least);
+      compare(k % 2 ? kernels::bits_float(any_bits(random)) : usual(random));
     }
-    // And the floats on either side of the boundary.
-    for (const float x : {std::nextafter(least, -kInf), least, std::nextafter(least, kInf)})
-      disagreements += (sqrtf(x) > t) != (x >= least);
+    // And the floats on either side of each boundary.
+    for (const float b : {least, greatest}) {
+      for (const float x : {std::nextafter(b, -kInf), b, std::nextafter(b, kInf)}) compare(x);
+    }
     EXPECT_EQ(disagreements, 0) << t;
   }
+  EXPECT_EQ(host_forms::greatest_square_at_most(kInf), kInf);
+  EXPECT_TRUE(std::isnan(host_forms::greatest_square_at_most(-1.0f)));
   EXPECT_EQ(host_forms::least_square_above(-1.0f), 0.0f);
   EXPECT_TRUE(std::isnan(host_forms::least_square_above(kInf)));
   EXPECT_GT(sqrtf(host_forms::least_square_above(7.0f)), 7.0f);

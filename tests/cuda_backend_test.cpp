@@ -268,6 +268,28 @@ TEST_P(CudaTransformModeTest, TheTransformsReadTwiddlesTheHostComputedAndTheOthe
   EXPECT_GT(transforms, 0);
 }
 
+// The screening mode converts colours in its own arithmetic, the exact mode in the method's.
+TEST_P(CudaTransformModeTest, EveryColourConversionTakesItsModesArithmetic) {
+  create();
+  ws_.transform_mode = GetParam();
+  ASSERT_EQ(lumcolor_check(backend_, ws_, image_.data(), image_.data(), 25.0f, kT), 0);
+  ASSERT_GE(contour_check(backend_, ws_, 160.0f, 6.5f, 2.3f, 1, kT), 0);
+  const kernels::Arithmetic expected =
+      GetParam() == TransformMode::fast ? kernels::Arithmetic::screening : kernels::Arithmetic::exact;
+  int conversions = 0;
+  for (const ScriptedCudaApi::Launch& launch : api_.launches) {
+    if (launch.function == function_of(KernelId::RGB2XYZ) ||
+        launch.function == function_of(KernelId::XYZ2LAB)) {
+      EXPECT_EQ(arguments_of<kernels::ColourConversionArgs>(launch).arithmetic, expected);
+      ++conversions;
+    } else if (launch.function == function_of(KernelId::BandLab)) {
+      EXPECT_EQ(arguments_of<kernels::BandLabArgs>(launch).arithmetic, expected);
+      ++conversions;
+    }
+  }
+  EXPECT_EQ(conversions, 6) << "two eyes to XYZ and to Lab, and both eyes' bands of the one level";
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, CudaTransformModeTest,
                          testing::Values(TransformMode::exact, TransformMode::fast));
 

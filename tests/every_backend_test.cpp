@@ -1,7 +1,7 @@
-// The two checks on every backend that is built and has a device: the host always, the cuda backend where a
-// GPU is present (skipped otherwise, never faked). Each backend must find what each pair holds, and every
-// backend other than the host must give the host's counts, flags and planes float for float, with its own
-// block size.
+// The two checks in both modes on every backend that is built and has a device: the host always, the cuda
+// backend where a GPU is present (skipped otherwise, never faked). Each backend must find what each pair
+// holds, and every backend other than the host must give the host's counts, flags and planes float for
+// float, with its own block size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,12 +38,13 @@ std::vector<float> copied_back(device::Backend& backend, const float* device, st
   return host;
 }
 
-CheckRun run_checks(device::Backend& backend, int threads_per_block, const std::vector<float>& image0,
-                    const std::vector<float>& image1) {
+CheckRun run_checks(device::Backend& backend, int threads_per_block, TransformMode mode,
+                    const std::vector<float>& image0, const std::vector<float>& image1) {
   CheckRun run;
   CompareWorkspace ws;
   ws.messages = {};
   EXPECT_TRUE(create_workspace(backend, ws, kClos, kRows, kWindow, kLevels, 0));
+  ws.transform_mode = mode;
   run.lumcolor = lumcolor_check(backend, ws, image0.data(), image1.data(), 25.0f, threads_per_block);
   run.flags = copied_back(backend, ws.dev_result, ws.result_floats());
   run.contour = contour_check(backend, ws, 160.0f, 6.5f, 2.3f, 2, threads_per_block);
@@ -91,7 +92,7 @@ std::vector<float> second_eye(const PairCase& c) {
   return image;
 }
 
-class EveryBackendTest : public testing::TestWithParam<std::tuple<const char*, PairCase>> {
+class EveryBackendTest : public testing::TestWithParam<std::tuple<const char*, PairCase, TransformMode>> {
  protected:
   void SetUp() override {
     const std::string name = std::get<0>(GetParam());
@@ -118,14 +119,15 @@ class EveryBackendTest : public testing::TestWithParam<std::tuple<const char*, P
 
 TEST_P(EveryBackendTest, FindsWhatThePairHoldsWithTheHostsFloats) {
   const PairCase& c = std::get<1>(GetParam());
+  const TransformMode mode = std::get<2>(GetParam());
   const std::vector<float> image0 = first_eye(), image1 = second_eye(c);
-  const CheckRun run = run_checks(*backend_, threads_per_block_, image0, image1);
+  const CheckRun run = run_checks(*backend_, threads_per_block_, mode, image0, image1);
   EXPECT_EQ(run.lumcolor > 0, c.colour_flags);
   EXPECT_EQ(run.contour > 0, c.contour_flags);
   // The host is the yardstick; its fast forms are held to its element forms by the host's own tests.
   if (std::string(std::get<0>(GetParam())) == "host") return;
   device::HostBackend host;
-  const CheckRun expected = run_checks(host, device::HostBackend::kMaxThreadsPerBlock, image0, image1);
+  const CheckRun expected = run_checks(host, device::HostBackend::kMaxThreadsPerBlock, mode, image0, image1);
   EXPECT_EQ(run.lumcolor, expected.lumcolor);
   EXPECT_EQ(run.contour, expected.contour);
   EXPECT_TRUE(test::same_floats(run.flags, expected.flags)) << "colour flags";
@@ -136,9 +138,11 @@ INSTANTIATE_TEST_SUITE_P(Backends, EveryBackendTest,
                          testing::Combine(testing::Values("host", "cuda"),
                                           testing::Values(PairCase{"identical", false, false},
                                                           PairCase{"colour_cast", true, false},
-                                                          PairCase{"contour_bar", false, true})),
+                                                          PairCase{"contour_bar", false, true}),
+                                          testing::Values(TransformMode::exact, TransformMode::fast)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                           return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name +
+                                  (std::get<2>(info.param) == TransformMode::fast ? "_fast" : "_exact");
                          });
 
 }  // namespace

@@ -52,11 +52,11 @@ constexpr Function kFunctions[] = {
     {"x^2.4", [](float x) { return float_pow(x, 2.4f); }, [](double x) { return std::pow(x, double{2.4f}); },
      1.0},
     {"x^(1/3)", [](float x) { return float_pow(x, 1.0f / 3.0f); },
-     [](double x) { return std::pow(x, double{1.0f / 3.0f}); }, 4.0},
+     [](double x) { return std::pow(x, double{1.0f / 3.0f}); }, 1.0},
     {"x^2.2", [](float x) { return float_pow(x, 2.2f); }, [](double x) { return std::pow(x, double{2.2f}); },
      1.0},
-    {"log", float_log, [](double x) { return std::log(x); }, 4.0},
-    {"log10", float_log10, [](double x) { return std::log10(x); }, 4.0},
+    {"log", float_log, [](double x) { return std::log(x); }, 1.0},
+    {"log10", float_log10, [](double x) { return std::log10(x); }, 1.0},
     {"screening x^2.4", [](float x) { return screening_pow(x, 2.4f); },
      [](double x) { return std::pow(x, double{2.4f}); }, 4.0},
     {"screening x^(1/3)", [](float x) { return screening_pow(x, 1.0f / 3.0f); },
@@ -108,7 +108,7 @@ TEST_P(OwnFunctionTest, SeededFloatsOfEveryMagnitudeAreWithinItsUlps) {
   }
 }
 
-// Arithmetic of two and their neighbours, where the split into exponent and mantissa changes, and the
+// Powers of two and their neighbours, where the split into exponent and mantissa changes, and the
 // mantissa boundary at √2, for every exponent of the float range.
 TEST_P(OwnFunctionTest, ExponentBoundariesAreWithinItsUlps) {
   const Function& f = GetParam();

@@ -69,6 +69,31 @@ TEST_P(LumColorModesTest, IdenticalImagesFlagNothingAndStayOnTheDevice) {
   EXPECT_EQ(backend_.launched, expected);
 }
 
+// Each eye's Lab plane is its colours converted in the mode's arithmetic, pixel for pixel: the screening
+// one in fast mode, which differs from the method's for some of these pixels.
+TEST_P(LumColorModesTest, TheLabPlanesAreTheModesArithmetic) {
+  create(40, 30, 9, GetParam());
+  const std::vector<float> images[2] = {seeded(40, 30, 5), seeded(40, 30, 6)};
+  check(images[0], images[1]);
+  int differing_from_the_method = 0;
+  for (int g = 0; g < 2; ++g) {
+    for (std::size_t p = 0; p < images[g].size(); p += 3) {
+      const kernels::Colour rgb{images[g][p], images[g][p + 1], images[g][p + 2]};
+      const kernels::Colour method = kernels::xyz_to_lab(kernels::srgb_to_xyz(rgb));
+      const kernels::Colour expected = GetParam() == TransformMode::fast
+                                           ? kernels::xyz_to_lab<kernels::Arithmetic::screening>(
+                                                 kernels::srgb_to_xyz<kernels::Arithmetic::screening>(rgb))
+                                           : method;
+      const float* lab = ws_.dev_lab[g] + p;
+      ASSERT_TRUE(test::same_floats({lab[0], lab[1], lab[2]}, {expected.c0, expected.c1, expected.c2}))
+          << "eye " << g << ", pixel " << p / 3;
+      differing_from_the_method +=
+          !test::same_floats({lab[0], lab[1], lab[2]}, {method.c0, method.c1, method.c2});
+    }
+  }
+  EXPECT_EQ(differing_from_the_method > 0, GetParam() == TransformMode::fast);
+}
+
 struct UniformCase {
   float grey0;
   float grey1;

@@ -38,6 +38,8 @@ std::vector<float> channel_values(std::size_t count, unsigned seed) {
     if (i % 3 == 1) v[i] = fractions[i];
     if (i % 7 == 5) v[i] = specials[(i / 7) % std::size(specials)];
   }
+  // One pixel all −0, whose conversion keeps the sign in every channel.
+  for (std::size_t i = 3; i < 6 && i < count; ++i) v[i] = -0.0f;
   return v;
 }
 
@@ -200,34 +202,69 @@ struct CompareCase {
   int windows;
 };
 
+// Both eyes' bands and adaptation luminances: steps around the thresholds in both eyes; in every third
+// window the second eye is nearly flat, so that unmatched pairs win there.
+struct CompareInputs {
+  std::vector<float> cells0;
+  std::vector<float> cells1;
+  std::vector<float> lum0;
+  std::vector<float> lum1;
+};
+
+CompareInputs compare_inputs(CompareCase c) {
+  CompareInputs in{band_cells(c.windows, c.w, c.w, 9.0f), band_cells(c.windows, c.w, c.w + 50, 9.0f),
+                   test::seeded_floats(c.windows, 3, -0.4f, 2.5f),
+                   test::seeded_floats(c.windows, 4, -0.4f, 2.5f)};
+  const std::vector<float> flat = band_cells(c.windows, c.w, c.w + 90, 1.0f);
+  const std::ptrdiff_t window_floats = 6 * static_cast<std::ptrdiff_t>(c.w) * c.w;
+  for (int i = 0; i < c.windows; i += 3) {
+    std::copy_n(flat.data() + i * window_floats, window_floats, in.cells1.data() + i * window_floats);
+  }
+  return in;
+}
+
+// Runs both forms with the colour step thresholds high and low over every launch shape; returns the windows
+// the element form flagged, summed over the launches.
+int flags_of_both_forms(CompareCase c, CompareInputs& in, float high, float low) {
+  int flagged = 0;
+  for (const Launch& l : launches_over(c.windows)) {
+    std::vector<float> element(c.windows, -7.0f), fast(c.windows, -7.0f);
+    kernels::ContourCompareArgs a{l.threads,
+                                  high,
+                                  low,
+                                  in.lum0.data(),
+                                  in.lum1.data(),
+                                  in.cells0.data() + 1,
+                                  in.cells1.data() + 1,
+                                  element.data(),
+                                  c.w,
+                                  c.windows};
+    kernels::ContourCompareArgs b = a;
+    b.cuda_result = fast.data();
+    run_both(catalogue::CompareLevel, a, b, l);
+    EXPECT_TRUE(test::same_floats(element, fast))
+        << "w " << c.w << ", " << c.windows << " windows, thresholds " << high << " and " << low;
+    flagged += static_cast<int>(std::count(element.begin(), element.end(), 255.0f));
+  }
+  return flagged;
+}
+
 class ContourCompareFormTest : public testing::TestWithParam<CompareCase> {};
 
 TEST_P(ContourCompareFormTest, FlagsTheElementFormsWindows) {
   const CompareCase c = GetParam();
-  // Steps around the thresholds in both eyes; in every third window the second eye is nearly flat, so that
-  // unmatched pairs win there.
-  std::vector<float> cells0 = band_cells(c.windows, c.w, c.w, 9.0f);
-  std::vector<float> cells1 = band_cells(c.windows, c.w, c.w + 50, 9.0f);
-  const std::vector<float> flat = band_cells(c.windows, c.w, c.w + 90, 1.0f);
-  const std::ptrdiff_t window_floats = 6 * static_cast<std::ptrdiff_t>(c.w) * c.w;
-  for (int i = 0; i < c.windows; i += 3) {
-    std::copy_n(flat.data() + i * window_floats, window_floats, cells1.data() + i * window_floats);
-  }
-  std::vector<float> lum0 = test::seeded_floats(c.windows, 3, -0.4f, 2.5f);
-  std::vector<float> lum1 = test::seeded_floats(c.windows, 4, -0.4f, 2.5f);
-  int flagged = 0;
-  for (const Launch& l : launches_over(c.windows)) {
-    std::vector<float> element(c.windows, -7.0f), fast(c.windows, -7.0f);
-    kernels::ContourCompareArgs a{
-        l.threads,         7.0f,           2.3f, lum0.data(), lum1.data(), cells0.data() + 1,
-        cells1.data() + 1, element.data(), c.w,  c.windows};
-    kernels::ContourCompareArgs b = a;
-    b.cuda_result = fast.data();
-    run_both(catalogue::CompareLevel, a, b, l);
-    ASSERT_TRUE(test::same_floats(element, fast)) << "w " << c.w << ", " << c.windows << " windows";
-    flagged += static_cast<int>(std::count(element.begin(), element.end(), 255.0f));
-  }
-  EXPECT_GT(flagged, 0) << "the case should flag some windows";
+  CompareInputs in = compare_inputs(c);
+  EXPECT_GT(flags_of_both_forms(c, in, 7.0f, 2.3f), 0) << "the case should flag some windows";
+}
+
+// Thresholds a caller of the library may pass: infinite, not a number, negative, zero.
+TEST(ContourCompareForm, FlagsTheElementFormsWindowsAtAnyThresholds) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const float thresholds[][2] = {{7.0f, kInf}, {kInf, 2.3f},  {kInf, kInf},   {NAN, 2.3f},
+                                 {7.0f, NAN},  {7.0f, -1.0f}, {-1.0f, -1.0f}, {0.0f, 0.0f}};
+  const CompareCase c{5, 70};
+  CompareInputs in = compare_inputs(c);
+  for (const auto& [high, low] : thresholds) flags_of_both_forms(c, in, high, low);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ContourCompareFormTest,

@@ -49,9 +49,10 @@ void with_arithmetic(Arithmetic arithmetic, Body&& body) {
 template <Arithmetic P>
 float linear_channel(float c, const std::array<float, 256>& table) {
   // Comparisons, not fmin and fmax, which this build calls in the C library: not a number becomes 0, and
-  // fails below.
+  // fails below, as −0 does, whose linear light is −0.
   const int k = c > 0.0f ? (c < 255.0f ? static_cast<int>(c) : 255) : 0;
-  return static_cast<float>(k) == c ? table[k] : kernels::linearise_srgb<P>(c);
+  return kernels::float_bits(static_cast<float>(k)) == kernels::float_bits(c) ? table[k]
+                                                                              : kernels::linearise_srgb<P>(c);
 }
 
 template <Arithmetic P>

@@ -77,6 +77,7 @@ void load_eye(const float* img, int n, EyePlanes& e, float* band_green) {
 struct PairThresholds {
   float high_square;    // the least squared colour step above threshold_high
   float low_square;     // the same for threshold_low
+  float absent_square;  // the greatest squared colour step at or below threshold_low
   float least_visible;  // the window's least visible contrast
 };
 
@@ -98,7 +99,7 @@ QUORVA_PIXEL_CLONES int window_balance(const EyePlanes& e0, const EyePlanes& e1,
       const bool strong0 = step0 >= t.high_square, strong1 = step1 >= t.high_square;
       // "Present" is above threshold_low, "absent" at or below it; a step that is not a number is neither.
       const bool present0 = step0 >= t.low_square, present1 = step1 >= t.low_square;
-      const bool absent0 = step0 < t.low_square, absent1 = step1 < t.low_square;
+      const bool absent0 = step0 <= t.absent_square, absent1 = step1 <= t.absent_square;
       const float contrast = kernels::larger_contrast(kernels::michelson_contrast(G0[p], G0[q]),
                                                       kernels::michelson_contrast(G1[p], G1[q]));
       const bool matched = (strong0 & present1) | (strong1 & present0);
@@ -119,7 +120,8 @@ struct ContourCompareForm {
         n(a.windowsize * a.windowsize),
         neighbours(a.windowsize > 0 ? neighbour_table(a.windowsize) : std::vector<int>{}),
         high_square(least_square_above(a.threshold_high)),
-        low_square(least_square_above(a.threshold_low)) {}
+        low_square(least_square_above(a.threshold_low)),
+        absent_square(greatest_square_at_most(a.threshold_low)) {}
   long long elements() const { return a.windowsize <= 0 ? -1 : a.totalthreads; }
   // Two eyes' planes, the band greens and the reach of the last neighbours.
   std::size_t scratch_floats() const { return 9 * static_cast<std::size_t>(n) + a.windowsize + 1; }
@@ -133,7 +135,7 @@ struct ContourCompareForm {
     for (int i = first; i < end; ++i) {
       load_eye(a.cuda_img0 + kernels::cell_offset(i, w, 0, 0), n, e0, band_green);
       load_eye(a.cuda_img1 + kernels::cell_offset(i, w, 0, 0), n, e1, band_green);
-      const PairThresholds t{high_square, low_square,
+      const PairThresholds t{high_square, low_square, absent_square,
                              least_visible_contrast(kernels::window_contrast_threshold(a, i))};
       const int balance = window_balance(e0, e1, neighbours.data(), w, t);
       a.cuda_result[i] = kernels::contour_flag(static_cast<float>(balance));
@@ -144,6 +146,7 @@ struct ContourCompareForm {
   std::vector<int> neighbours;
   float high_square;
   float low_square;
+  float absent_square;
 };
 
 }  // namespace
@@ -178,6 +181,13 @@ float least_visible_contrast(float threshold) {
 
 float least_square_above(float threshold) {
   return least_float_where(0, [threshold](float x) { return sqrtf(x) > threshold; });
+}
+
+float greatest_square_at_most(float threshold) {
+  if (!(0.0f <= threshold)) return kernels::kNotANumber;  // not even the root of 0
+  const float least_above = least_square_above(threshold);
+  // least_above > 0 here, since the root of 0 is at most the threshold.
+  return std::isnan(least_above) ? kernels::kInfinity : std::nextafter(least_above, 0.0f);
 }
 
 QUORVA_HOST_FORM(CompareLevel, ContourCompareForm);

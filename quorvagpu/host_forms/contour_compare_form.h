@@ -17,4 +17,9 @@ float least_visible_contrast(float threshold);
 // through its square, without the root.
 float least_square_above(float threshold);
 
+// The greatest float x ≥ 0 whose square root is at most `threshold`: for every x ≥ 0 and not a number,
+// sqrtf(x) <= threshold exactly when x <= this. ∞ for a threshold of ∞; not a number when no square root is
+// at most it (a negative threshold, or not a number).
+float greatest_square_at_most(float threshold);
+
 }  // namespace quorva::host_forms

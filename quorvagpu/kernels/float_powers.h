@@ -2,8 +2,9 @@
 // scalar form, every vector width and every backend give the same bits. The float argument is split into
 // exponent and mantissa by its bits; the logarithm of the mantissa and the power of two are series in
 // double, accurate far below a float ulp, and the double result is rounded to float once: within 1 ulp of
-// the correctly rounded result (and nearly always equal to it). The code has no branch but the final
-// selects of the special values, so that loops over many elements vectorise.
+// the correctly rounded result (and nearly always equal to it). The screening mode's power, screening_pow,
+// takes the same steps in float alone and is within 4 ulps. The code has no branch but the final selects of
+// the special values, so that loops over many elements vectorise.
 #pragma once
 
 #include <stdint.h>
@@ -129,8 +130,8 @@ QUORVA_KERNEL_BODY float float_pow(float x, float y) {
 // x^y in float arithmetic alone, for the screening mode, where no step needs the width of a double and so
 // twice the lanes run: log₂ m from the series of 2 atanh(s)/ln 2 to s⁹, 2^r from the Taylor series of e^(r ln
 // 2) to r⁷. y is split into a part of 12 significant bits, whose product with the exponent is exact, and the
-// rest, so that y · log₂ x loses nothing to its size. Within 4 float ulps of the correctly rounded power,
-// and within 2 of float_pow's; the special values are float_pow's.
+// rest, so that y · log₂ x loses nothing to its size. Within 4 float ulps of the correctly rounded power for
+// the kernels' exponents (finite, positive, not whole); for every x, the special values are float_pow's.
 QUORVA_KERNEL_BODY float screening_pow(float x, float y) {
   constexpr double kLn2Squared = kLn2 * kLn2;
   constexpr double kLn2Cubed = kLn2Squared * kLn2;

@@ -3,8 +3,8 @@
 // rounded to float once, the two power functions in single precision. Shared by the colour check's kernels
 // and the contour check's band conversion, so that both give the same value for the same colour. The
 // screening mode's arithmetic (Arithmetic::screening) takes every step in float, with its own powers and
-// the divisions folded into the constants, so that twice the lanes run; it differs from the method's by a
-// few float ulps.
+// the divisions folded into the constants, so that twice the lanes run; its L*, a* and b* differ from the
+// method's by less than a thousandth.
 #pragma once
 
 #include <cmath>
