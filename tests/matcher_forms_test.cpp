@@ -156,6 +156,8 @@ TEST_P(PathAggregationFormTest, SumsTheElementFormsPathCosts) {
 INSTANTIATE_TEST_SUITE_P(Strips, PathAggregationFormTest,
                          testing::Values(PathCase{37, 11, 3, 5, 29, 8, 96}, PathCase{17, 6, 0, 6, 1, 8, 96},
                                          PathCase{33, 9, 2, 4, 91, 8, 96}, PathCase{21, 7, 1, 3, 13, 0, 0},
+                                         PathCase{19, 5, 1, 3, 16, 8, 96},  // whole vectors of disparities
+                                         PathCase{19, 5, 1, 3, 17, 8, 96}, PathCase{19, 5, 1, 3, 48, 8, 96},
                                          PathCase{21, 7, 1, 3, 13, 300,
                                                   kernels::kPathPad - 255},  // the largest jump in 16 bits
                                          PathCase{21, 7, 1, 3, 13, 5, 20000}));  // beyond: the element form

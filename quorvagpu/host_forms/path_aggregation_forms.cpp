@@ -3,6 +3,7 @@
 // the cost volume is read in memory order.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "host_forms/form_registration.h"
@@ -29,53 +30,124 @@ bool fits_16_bits(const PathAggregationArgs& a) {
 // What a step does with the pixel's sums.
 enum class Sums { kLeave, kWrite, kAdd };
 
-template <Sums kSums>
-inline void into_sum(uint16_t* __restrict sum, int k, uint16_t value) {
-  if (kSums == Sums::kWrite) sum[k] = value;
-  if (kSums == Sums::kAdd) sum[k] = static_cast<uint16_t>(sum[k] + value);
+// Sixteen disparities of a step side by side. A step of D ≥ 16 disparities runs as whole vectors from k = 0,
+// then, when D is no multiple of 16, one more vector ending at k = D − 1 that overlaps the one before it: its
+// path values come out the same again, and its lanes already done add nothing to the sums.
+constexpr int kPathLanes = 16;
+typedef uint16_t PathLanes __attribute__((vector_size(kPathLanes * sizeof(uint16_t))));
+typedef uint8_t CostLanes __attribute__((vector_size(kPathLanes)));
+
+#pragma GCC diagnostic ignored "-Wpsabi"  // lanes cross no call that is not inlined, as in vector_lanes.h
+__attribute__((always_inline)) inline PathLanes load_path(const uint16_t* p) {
+  PathLanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+__attribute__((always_inline)) inline void store_path(uint16_t* p, const PathLanes& v) {
+  std::memcpy(p, &v, sizeof v);
+}
+__attribute__((always_inline)) inline PathLanes load_costs(const uint8_t* p) {
+  CostLanes v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_convertvector(v, PathLanes);
+}
+__attribute__((always_inline)) inline PathLanes least(const PathLanes& a, const PathLanes& b) {
+  return a < b ? a : b;
+}
+// The least lane, in every lane.
+__attribute__((always_inline)) inline PathLanes least_everywhere(PathLanes v) {
+  v = least(v, __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
+  v = least(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11));
+  v = least(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
+  return least(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
 }
 
+// The penalties and the last vector's new lanes, the same for every step of a launch.
+struct StepLanes {
+  PathLanes p1;
+  PathLanes p2;
+  PathLanes fresh;  // all bits in the lanes of the last vector past the whole vectors before it
+};
+
+// The path values of disparities k … k + 15 from the previous step's, whose least is in every lane of
+// `lowest`; `least_new` keeps the least of the new values.
 template <Sums kSums>
-inline void first_step(const uint8_t* __restrict cost, uint16_t* __restrict cur, uint16_t* __restrict sum,
-                       int D) {
-  for (int k = 0; k < D; ++k) {
-    cur[k + 1] = cost[k];
-    into_sum<kSums>(sum, k, cost[k]);
-  }
+__attribute__((always_inline)) inline void step_vector(const uint8_t* __restrict cost,
+                                                       const uint16_t* __restrict prev, uint16_t* __restrict cur,
+                                                       uint16_t* __restrict sum, int k, const PathLanes& lowest,
+                                                       const PathLanes& jump, const PathLanes& p1,
+                                                       const PathLanes& fresh, PathLanes& least_new) {
+  const PathLanes step = least(load_path(prev + k), load_path(prev + k + 2)) + p1;
+  const PathLanes best = least(least(load_path(prev + k + 1), step), jump);
+  const PathLanes value = load_costs(cost + k) + best - lowest;
+  store_path(cur + k + 1, value);
+  least_new = least(least_new, value);
+  if (kSums == Sums::kWrite) store_path(sum + k, value);
+  if (kSums == Sums::kAdd) store_path(sum + k, load_path(sum + k) + (value & fresh));
 }
 
+// A step of D ≥ 16 disparities from `prev`, whose least value is in every lane of `lowest`; leaves the
+// least of the new values there. `prev` and `cur` are padded by one value each side, as in the element form.
 template <Sums kSums>
-inline void next_step(const uint8_t* __restrict cost, const uint16_t* __restrict prev,
-                      uint16_t* __restrict cur, uint16_t* __restrict sum, int D, uint16_t p1, uint16_t p2) {
-  uint16_t lowest = prev[1];
-  for (int k = 1; k < D; ++k) lowest = std::min(lowest, prev[k + 1]);
-  const auto jump = static_cast<uint16_t>(lowest + p2);
-  for (int k = 0; k < D; ++k) {
-    const auto step = static_cast<uint16_t>(std::min(prev[k], prev[k + 2]) + p1);
-    const uint16_t best = std::min(std::min(prev[k + 1], step), jump);
-    const auto value = static_cast<uint16_t>(cost[k] + best - lowest);
-    cur[k + 1] = value;
-    into_sum<kSums>(sum, k, value);
+inline void next_step(const uint8_t* cost, const uint16_t* prev, uint16_t* cur, uint16_t* sum, int D,
+                      PathLanes& lowest, const StepLanes& c) {
+  const PathLanes jump = lowest + c.p2;
+  const PathLanes all = ~PathLanes{};
+  PathLanes least_new = all;
+  int k = 0;
+  for (; k + kPathLanes <= D; k += kPathLanes) {
+    step_vector<kSums>(cost, prev, cur, sum, k, lowest, jump, c.p1, all, least_new);
   }
+  if (k < D) step_vector<kSums>(cost, prev, cur, sum, D - kPathLanes, lowest, jump, c.p1, c.fresh, least_new);
+  lowest = least_everywhere(least_new);
+}
+
+// The first step of a path: its values are the pixel's costs.
+template <Sums kSums>
+inline void first_step(const uint8_t* cost, uint16_t* cur, uint16_t* sum, int D, PathLanes& lowest,
+                       const StepLanes& c) {
+  PathLanes next = ~PathLanes{};
+  const auto put = [&](int k, const PathLanes& fresh) {
+    const PathLanes value = load_costs(cost + k);
+    store_path(cur + k + 1, value);
+    next = least(next, value);
+    if (kSums == Sums::kWrite) store_path(sum + k, value);
+    if (kSums == Sums::kAdd) store_path(sum + k, load_path(sum + k) + (value & fresh));
+  };
+  int k = 0;
+  for (; k + kPathLanes <= D; k += kPathLanes) put(k, ~PathLanes{});
+  if (k < D) put(D - kPathLanes, c.fresh);
+  lowest = least_everywhere(next);
+}
+
+StepLanes step_lanes(const PathAggregationArgs& a) {
+  StepLanes c{};
+  c.p2 = PathLanes{} + static_cast<uint16_t>(a.p2);
+  c.p1 = PathLanes{} + static_cast<uint16_t>(a.p1);
+  const int overlap = (kPathLanes - a.disparities % kPathLanes) % kPathLanes;
+  for (int lane = 0; lane < kPathLanes; ++lane) c.fresh[lane] = lane < overlap ? 0 : 0xffff;
+  return c;
 }
 
 template <Sums kSums>
 inline void step_16(const uint8_t* cost, const uint16_t* prev, uint16_t* cur, uint16_t* sum,
-                    const PathAggregationArgs& a) {
+                    PathLanes& lowest, const StepLanes& shared, int D) {
   if (prev == nullptr) {
-    first_step<kSums>(cost, cur, sum, a.disparities);
+    first_step<kSums>(cost, cur, sum, D, lowest, shared);
   } else {
-    next_step<kSums>(cost, prev, cur, sum, a.disparities, static_cast<uint16_t>(a.p1),
-                     static_cast<uint16_t>(a.p2));
+    next_step<kSums>(cost, prev, cur, sum, D, lowest, shared);
   }
 }
 
-// kernels::path_step in 16-bit lanes.
+// kernels::path_step in 16-bit lanes; the element form's own step for fewer disparities than a vector holds.
 inline void path_step_16(const uint8_t* cost, const uint16_t* prev, uint16_t* cur, uint16_t* sum,
-                         const PathAggregationArgs& a, bool overwrite = false) {
-  if (sum == nullptr) return step_16<Sums::kLeave>(cost, prev, cur, sum, a);
-  if (overwrite) return step_16<Sums::kWrite>(cost, prev, cur, sum, a);
-  step_16<Sums::kAdd>(cost, prev, cur, sum, a);
+                         PathLanes& lowest, const StepLanes& shared, const PathAggregationArgs& a,
+                         bool overwrite = false) {
+  const int D = a.disparities;
+  if (D < kPathLanes) return kernels::path_step(cost, prev, cur, sum, a, overwrite);
+  if (sum == nullptr) return step_16<Sums::kLeave>(cost, prev, cur, sum, lowest, shared, D);
+  if (overwrite) return step_16<Sums::kWrite>(cost, prev, cur, sum, lowest, shared, D);
+  step_16<Sums::kAdd>(cost, prev, cur, sum, lowest, shared, D);
 }
 
 QUORVA_MATCHER_CLONES void aggregate_row(const PathAggregationArgs& a, int r) {
@@ -85,9 +157,12 @@ QUORVA_MATCHER_CLONES void aggregate_row(const PathAggregationArgs& a, int r) {
   kernels::padded_buffers(a.scratch, r, D, &prev, &cur);
   const uint8_t* cost = a.cost + static_cast<long long>(a.core_begin + r) * a.width * D;
   uint16_t* sum = a.sum + static_cast<long long>(r) * a.width * D;
+  const StepLanes shared = step_lanes(a);
+  PathLanes lowest{};
   for (int n = 0; n < 2 * a.width; ++n) {  // left to right, then right to left
     const long long x = n < a.width ? n : 2 * a.width - 1 - n;
-    path_step_16(cost + x * D, n % a.width == 0 ? nullptr : prev, cur, sum + x * D, a, n < a.width);
+    path_step_16(cost + x * D, n % a.width == 0 ? nullptr : prev, cur, sum + x * D, lowest, shared, a,
+                 n < a.width);
     std::swap(prev, cur);
   }
 }
@@ -97,6 +172,8 @@ QUORVA_MATCHER_CLONES void aggregate_row(const PathAggregationArgs& a, int r) {
 QUORVA_MATCHER_CLONES void aggregate_column_band(const PathAggregationArgs& a, int x0, int x1) {
   const int D = a.disparities;
   const long long slot = D + 2;
+  const StepLanes shared = step_lanes(a);
+  PathLanes lowest[kBand] = {};
   for (int x = x0; x < x1; ++x) {
     uint16_t* prev;
     uint16_t* cur;
@@ -111,7 +188,8 @@ QUORVA_MATCHER_CLONES void aggregate_column_band(const PathAggregationArgs& a, i
       uint16_t* own = a.scratch + static_cast<long long>(x) * 2 * slot;
       const uint8_t* cost = a.cost + (static_cast<long long>(y) * a.width + x) * D;
       uint16_t* sum = core ? a.sum + (static_cast<long long>(core_row) * a.width + x) * D : nullptr;
-      path_step_16(cost, n == 0 ? nullptr : own + (s % 2) * slot, own + (1 - s % 2) * slot, sum, a);
+      path_step_16(cost, n == 0 ? nullptr : own + (s % 2) * slot, own + (1 - s % 2) * slot, sum, lowest[x - x0],
+                   shared, a);
     }
   }
 }
