@@ -17,7 +17,8 @@ using kernels::PathAggregationArgs;
 using std::uint16_t;
 using std::uint8_t;
 
-constexpr int kBand = 16;  // columns whose paths step down a strip together
+constexpr int kBand = 16;    // columns whose paths step down a strip together
+constexpr int kRowBand = 4;  // rows whose paths step along together
 
 // A path value is a cost (at most 255) plus at most p2 above the previous step's minimum, so with these
 // penalties it never exceeds the pad, no step's candidate (the pad plus p1 at most) leaves 16 bits, and no
@@ -150,20 +151,25 @@ inline void path_step_16(const uint8_t* cost, const uint16_t* prev, uint16_t* cu
   step_16<Sums::kAdd>(cost, prev, cur, sum, lowest, shared, D);
 }
 
-QUORVA_MATCHER_CLONES void aggregate_row(const PathAggregationArgs& a, int r) {
+// Core rows r0 … r1 − 1, stepped side by side: each row's step reads the values its previous step has just
+// written, and the other rows' steps between them give those writes time to land.
+QUORVA_MATCHER_CLONES void aggregate_rows(const PathAggregationArgs& a, int r0, int r1) {
   const int D = a.disparities;
-  uint16_t* prev;
-  uint16_t* cur;
-  kernels::padded_buffers(a.scratch, r, D, &prev, &cur);
-  const uint8_t* cost = a.cost + static_cast<long long>(a.core_begin + r) * a.width * D;
-  uint16_t* sum = a.sum + static_cast<long long>(r) * a.width * D;
   const StepLanes shared = step_lanes(a);
-  PathLanes lowest{};
+  uint16_t* prev[kRowBand];
+  uint16_t* cur[kRowBand];
+  PathLanes lowest[kRowBand] = {};
+  for (int r = r0; r < r1; ++r) kernels::padded_buffers(a.scratch, r, D, &prev[r - r0], &cur[r - r0]);
   for (int n = 0; n < 2 * a.width; ++n) {  // left to right, then right to left
     const long long x = n < a.width ? n : 2 * a.width - 1 - n;
-    path_step_16(cost + x * D, n % a.width == 0 ? nullptr : prev, cur, sum + x * D, lowest, shared, a,
-                 n < a.width);
-    std::swap(prev, cur);
+    for (int r = r0; r < r1; ++r) {
+      const int i = r - r0;
+      const long long pixel = static_cast<long long>(r) * a.width + x;
+      path_step_16(a.cost + (a.core_begin * static_cast<long long>(a.width) + pixel) * D,
+                   n % a.width == 0 ? nullptr : prev[i], cur[i], a.sum + pixel * D, lowest[i], shared, a,
+                   n < a.width);
+      std::swap(prev[i], cur[i]);
+    }
   }
 }
 
@@ -194,13 +200,13 @@ QUORVA_MATCHER_CLONES void aggregate_column_band(const PathAggregationArgs& a, i
   }
 }
 
-// A core row a chunk.
+// A band of kRowBand core rows a chunk.
 struct AggregateRowsForm {
   explicit AggregateRowsForm(const PathAggregationArgs& args) : a(args) {}
-  int piece() const { return 1; }
+  int piece() const { return kRowBand; }
   long long elements() const { return fits_16_bits(a) ? a.core_rows : -1; }
   std::size_t scratch_bytes() const { return 0; }
-  void operator()(int r, int, device::Scratch&) const { aggregate_row(a, r); }
+  void operator()(int first, int end, device::Scratch&) const { aggregate_rows(a, first, end); }
   const PathAggregationArgs& a;
 };
 
