@@ -63,13 +63,20 @@ std::vector<float> box_sums(const std::vector<float>& plane, int width, int heig
       o[x] = static_cast<float>(sum);
     }
   }
-  for (int x = 0; x < width; ++x) {
-    double sum = 0;
-    for (int y = 0; y < std::min(r, height); ++y) sum += rows[static_cast<std::size_t>(y) * width + x];
-    for (int y = 0; y < height; ++y) {
-      if (y + r < height) sum += rows[static_cast<std::size_t>(y + r) * width + x];
-      if (y - r - 1 >= 0) sum -= rows[static_cast<std::size_t>(y - r - 1) * width + x];
-      out[static_cast<std::size_t>(y) * width + x] = static_cast<float>(sum);
+  // Down the columns all at once, a row at a time, so that the plane is read in memory order; each column's
+  // sum still takes its rows one after the other.
+  std::vector<double> sums(width, 0.0);
+  for (int y = 0; y < std::min(r, height); ++y) {
+    for (int x = 0; x < width; ++x) sums[x] += rows[static_cast<std::size_t>(y) * width + x];
+  }
+  for (int y = 0; y < height; ++y) {
+    const float* enter = y + r < height ? &rows[static_cast<std::size_t>(y + r) * width] : nullptr;
+    const float* leave = y - r - 1 >= 0 ? &rows[static_cast<std::size_t>(y - r - 1) * width] : nullptr;
+    float* o = &out[static_cast<std::size_t>(y) * width];
+    for (int x = 0; x < width; ++x) {
+      if (enter != nullptr) sums[x] += enter[x];
+      if (leave != nullptr) sums[x] -= leave[x];
+      o[x] = static_cast<float>(sums[x]);
     }
   }
   return out;
