@@ -230,9 +230,12 @@ INSTANTIATE_TEST_SUITE_P(Strips, SelectDisparityFormTest,
                          testing::Values(SelectCase{37, 5, 2, -13, 29, 10, 16},
                                          SelectCase{9, 3, 0, -20, 41, 10, 16},  // wider than the image
                                          SelectCase{23, 4, 1, 0, 1, 10, 16},    // one disparity
-                                         SelectCase{23, 4, 1, -5, 11, 0, 48},
-                                         SelectCase{23, 4, 1, -5, 11, 100, 0},
-                                         SelectCase{23, 4, 1, -5, 11, 150, 16}));  // the element form
+                                         SelectCase{23, 4, 1, -5, 11, 10, 16},  // fewer than a vector
+                                         SelectCase{40, 3, 1, -8, 16, 10, 16},  // whole vectors
+                                         SelectCase{40, 3, 1, -8, 32, 10, 16},
+                                         SelectCase{23, 4, 1, -5, 19, 0, 48},
+                                         SelectCase{23, 4, 1, -5, 19, 100, 0},
+                                         SelectCase{23, 4, 1, -5, 19, 150, 16}));  // the element form
 
 struct OffsetCase {
   int width, height, window, min_disparity, disparities, max_vertical, stride, dx, dy;

@@ -31,26 +31,53 @@ void second_eye_candidates(const SelectDisparityArgs& a, const uint16_t* own, in
   }
 }
 
+// Runs body(k) for the vectors of a pixel's D ≥ 16 disparities: whole vectors from k = 0, then, when D is no
+// multiple of 16, one ending at D − 1 that overlaps the one before it. Least values, first places of them
+// and rivals are the same found twice.
+template <class Body>
+__attribute__((always_inline)) inline void each_vector(int D, Body&& body) {
+  int k = 0;
+  for (; k + kPathLanes <= D; k += kPathLanes) body(k);
+  if (k < D) body(D - kPathLanes);
+}
+
+typedef std::int16_t LaneMask __attribute__((vector_size(sizeof(PathLanes))));  // all bits or none a lane
+constexpr PathLanes kLaneIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// Costs c with c · keep < limit are those up to the returned bound; none when it is negative.
+long long rival_bound(int keep, int limit) {
+  if (keep == 0) return limit > 0 ? 0xffff : -1;
+  return std::min<long long>((static_cast<long long>(limit) + keep - 1) / keep - 1, 0xffff);
+}
+
 // The first eye's pixel x of the row: the first cheapest k, and whether its match is ambiguous.
 int first_eye_choice(const SelectDisparityArgs& a, const uint16_t* own, long long pixel, int x,
                      bool* ambiguous) {
   const int D = a.disparities;
-  // The cost above its index: the least key is the first of the cheapest, found by one minimum that runs in
-  // vector lanes (indices stay below 2^16: the form takes no more disparities).
-  std::uint32_t least = UINT32_MAX;
-  for (int k = 0; k < D; ++k) least = std::min(least, static_cast<std::uint32_t>(own[k]) << 16 | k);
-  const int best = static_cast<int>(least & 0xffffu);
-  const int keep = 100 - a.uniqueness_percent;
-  const int limit = own[best] * 100;
-  int rival = 0;
-  for (int k = 0; k < D; ++k) {
-    const int apart = k > best ? k - best : best - k;
-    rival |= apart > 1 && own[k] * keep < limit ? 1 : 0;
+  PathLanes lowest = ~PathLanes{};
+  each_vector(D, [&](int k) { lowest = least(lowest, load_path(own + k)); });
+  lowest = least_everywhere(lowest);
+  PathLanes first = ~PathLanes{};
+  each_vector(D, [&](int k) {
+    first = least(first, load_path(own + k) == lowest ? kLaneIndex + static_cast<uint16_t>(k) : ~PathLanes{});
+  });
+  const int best = least_everywhere(first)[0];
+  const long long bound = rival_bound(100 - a.uniqueness_percent, own[best] * 100);
+  bool rival = false;
+  if (bound >= 0) {
+    // A rival is more than one step from the choice: k − best + 1, taken modulo 2^16, above 2 (D < 2^15).
+    const auto near = static_cast<uint16_t>(1 - best);
+    LaneMask found{};
+    each_vector(D, [&](int k) {
+      const PathLanes apart = kLaneIndex + static_cast<uint16_t>(k) + near;
+      found |= (load_path(own + k) <= static_cast<uint16_t>(bound)) & (apart > 2);
+    });
+    rival = least_everywhere(~__builtin_convertvector(found, PathLanes))[0] == 0;
   }
   const int x2 = x + a.min_disparity + best;
   *ambiguous =
-      rival != 0 || (x2 >= 0 && x2 < a.width &&
-                     kernels::census_distance(a.census0[pixel], a.census1[pixel - x + x2]) > a.max_distance);
+      rival || (x2 >= 0 && x2 < a.width &&
+                kernels::census_distance(a.census0[pixel], a.census1[pixel - x + x2]) > a.max_distance);
   return best;
 }
 
@@ -81,8 +108,9 @@ struct SelectDisparityForm {
   explicit SelectDisparityForm(const SelectDisparityArgs& args) : a(args) {}
   int piece() const { return a.width; }
   long long elements() const {
-    // Beyond these the element form's products of costs and percentages could leave an int.
-    if (a.width < 1 || a.disparities < 1 || a.disparities > 0x10000 || a.uniqueness_percent < 0 ||
+    // Fewer disparities than a vector holds are the element form's; beyond these its products of costs and
+    // percentages could leave an int.
+    if (a.width < 1 || a.disparities < kPathLanes || a.disparities > INT16_MAX || a.uniqueness_percent < 0 ||
         a.uniqueness_percent > 100)
       return -1;
     return static_cast<long long>(a.width) * a.core_rows;

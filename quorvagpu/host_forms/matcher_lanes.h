@@ -5,6 +5,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 // Counting bits in vector lanes (AVX-512 VPOPCNTDQ) is no part of x86-64-v4, and GCC's clones cannot be
@@ -50,6 +52,30 @@ inline Candidates candidates_inside(long long start, int count, int width) {
   const long long n = std::max(count, 0);
   const long long begin = std::clamp<long long>(-start, 0, n);
   return {static_cast<int>(begin), static_cast<int>(std::clamp<long long>(width - start, begin, n))};
+}
+
+// Sixteen disparities side by side, in 16-bit lanes: a pixel's path values or sums.
+constexpr int kPathLanes = 16;
+typedef std::uint16_t PathLanes __attribute__((vector_size(kPathLanes * sizeof(std::uint16_t))));
+
+#pragma GCC diagnostic ignored "-Wpsabi"  // lanes cross no call that is not inlined, as in vector_lanes.h
+__attribute__((always_inline)) inline PathLanes load_path(const std::uint16_t* p) {
+  PathLanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+__attribute__((always_inline)) inline void store_path(std::uint16_t* p, const PathLanes& v) {
+  std::memcpy(p, &v, sizeof v);
+}
+__attribute__((always_inline)) inline PathLanes least(const PathLanes& a, const PathLanes& b) {
+  return a < b ? a : b;
+}
+// The least lane, in every lane.
+__attribute__((always_inline)) inline PathLanes least_everywhere(PathLanes v) {
+  v = least(v, __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
+  v = least(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11));
+  v = least(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
+  return least(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
 }
 
 }  // namespace quorva::host_forms

@@ -31,36 +31,15 @@ bool fits_16_bits(const PathAggregationArgs& a) {
 // What a step does with the pixel's sums.
 enum class Sums { kLeave, kWrite, kAdd };
 
-// Sixteen disparities of a step side by side. A step of D ≥ 16 disparities runs as whole vectors from k = 0,
-// then, when D is no multiple of 16, one more vector ending at k = D − 1 that overlaps the one before it: its
-// path values come out the same again, and its lanes already done add nothing to the sums.
-constexpr int kPathLanes = 16;
-typedef uint16_t PathLanes __attribute__((vector_size(kPathLanes * sizeof(uint16_t))));
+// A step of D ≥ 16 disparities runs as whole vectors from k = 0, then, when D is no multiple of 16, one more
+// vector ending at k = D − 1 that overlaps the one before it: its path values come out the same again, and
+// its lanes already done add nothing to the sums.
 typedef uint8_t CostLanes __attribute__((vector_size(kPathLanes)));
 
-#pragma GCC diagnostic ignored "-Wpsabi"  // lanes cross no call that is not inlined, as in vector_lanes.h
-__attribute__((always_inline)) inline PathLanes load_path(const uint16_t* p) {
-  PathLanes v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-__attribute__((always_inline)) inline void store_path(uint16_t* p, const PathLanes& v) {
-  std::memcpy(p, &v, sizeof v);
-}
 __attribute__((always_inline)) inline PathLanes load_costs(const uint8_t* p) {
   CostLanes v;
   std::memcpy(&v, p, sizeof v);
   return __builtin_convertvector(v, PathLanes);
-}
-__attribute__((always_inline)) inline PathLanes least(const PathLanes& a, const PathLanes& b) {
-  return a < b ? a : b;
-}
-// The least lane, in every lane.
-__attribute__((always_inline)) inline PathLanes least_everywhere(PathLanes v) {
-  v = least(v, __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
-  v = least(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11));
-  v = least(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
-  return least(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
 }
 
 // The penalties and the last vector's new lanes, the same for every step of a launch.
