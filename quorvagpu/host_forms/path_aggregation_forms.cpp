@@ -31,9 +31,6 @@ bool fits_16_bits(const PathAggregationArgs& a) {
 // What a step does with the pixel's sums.
 enum class Sums { kLeave, kWrite, kAdd };
 
-// A step of D ≥ 16 disparities runs as whole vectors from k = 0, then, when D is no multiple of 16, one more
-// vector ending at k = D − 1 that overlaps the one before it: its path values come out the same again, and
-// its lanes already done add nothing to the sums.
 typedef uint8_t CostLanes __attribute__((vector_size(kPathLanes)));
 
 __attribute__((always_inline)) inline PathLanes load_costs(const uint8_t* p) {
@@ -42,78 +39,73 @@ __attribute__((always_inline)) inline PathLanes load_costs(const uint8_t* p) {
   return __builtin_convertvector(v, PathLanes);
 }
 
-// The penalties and the last vector's new lanes, the same for every step of a launch.
+// The penalties, the same for every step of a launch.
 struct StepLanes {
   PathLanes p1;
   PathLanes p2;
-  PathLanes fresh;  // all bits in the lanes of the last vector past the whole vectors before it
 };
 
-// The path values of disparities k … k + 15 from the previous step's, whose least is in every lane of
-// `lowest`; `least_new` keeps the least of the new values.
-template <Sums kSums>
-__attribute__((always_inline)) inline void step_vector(const uint8_t* __restrict cost,
-                                                       const uint16_t* __restrict prev, uint16_t* __restrict cur,
-                                                       uint16_t* __restrict sum, int k, const PathLanes& lowest,
-                                                       const PathLanes& jump, const PathLanes& p1,
-                                                       const PathLanes& fresh, PathLanes& least_new) {
-  const PathLanes step = least(load_path(prev + k), load_path(prev + k + 2)) + p1;
-  const PathLanes best = least(least(load_path(prev + k + 1), step), jump);
-  const PathLanes value = load_costs(cost + k) + best - lowest;
-  store_path(cur + k + 1, value);
-  least_new = least(least_new, value);
-  if (kSums == Sums::kWrite) store_path(sum + k, value);
-  if (kSums == Sums::kAdd) store_path(sum + k, load_path(sum + k) + (value & fresh));
+// Puts a step's values of D ≥ 16 disparities, values(k) for k … k + 15, into the pixel's sums: whole vectors
+// from k = 0, then, when D is no multiple of 16, one ending at k = D − 1 that overlaps the one before it. Its
+// values in the lanes they share are the same again, and its sums are read before the whole vectors' are
+// written, so that it writes the same sums there too (and no read waits for a write it half overlaps).
+template <Sums kSums, class Values>
+__attribute__((always_inline)) inline void each_vector(int D, uint16_t* __restrict sum, Values&& values) {
+  const int tail = D - kPathLanes;
+  const bool ragged = D % kPathLanes != 0;
+  PathLanes tail_sums{};
+  if (kSums == Sums::kAdd && ragged) tail_sums = load_path(sum + tail);
+  const auto put = [&](int k, const PathLanes& value, const PathLanes& before) {
+    if (kSums == Sums::kWrite) store_path(sum + k, value);
+    if (kSums == Sums::kAdd) store_path(sum + k, before + value);
+  };
+  for (int k = 0; k + kPathLanes <= D; k += kPathLanes) {
+    put(k, values(k), kSums == Sums::kAdd ? load_path(sum + k) : PathLanes{});
+  }
+  if (ragged) put(tail, values(tail), tail_sums);
 }
 
 // A step of D ≥ 16 disparities from `prev`, whose least value is in every lane of `lowest`; leaves the
 // least of the new values there. `prev` and `cur` are padded by one value each side, as in the element form.
 template <Sums kSums>
-inline void next_step(const uint8_t* cost, const uint16_t* prev, uint16_t* cur, uint16_t* sum, int D,
-                      PathLanes& lowest, const StepLanes& c) {
+inline void next_step(const uint8_t* __restrict cost, const uint16_t* __restrict prev, uint16_t* __restrict cur,
+                      uint16_t* sum, int D, PathLanes& lowest, const StepLanes& c) {
   const PathLanes jump = lowest + c.p2;
-  const PathLanes all = ~PathLanes{};
-  PathLanes least_new = all;
-  int k = 0;
-  for (; k + kPathLanes <= D; k += kPathLanes) {
-    step_vector<kSums>(cost, prev, cur, sum, k, lowest, jump, c.p1, all, least_new);
-  }
-  if (k < D) step_vector<kSums>(cost, prev, cur, sum, D - kPathLanes, lowest, jump, c.p1, c.fresh, least_new);
+  PathLanes least_new = ~PathLanes{};
+  each_vector<kSums>(D, sum, [&](int k) {
+    const PathLanes step = least(load_path(prev + k), load_path(prev + k + 2)) + c.p1;
+    const PathLanes best = least(least(load_path(prev + k + 1), step), jump);
+    const PathLanes value = load_costs(cost + k) + best - lowest;
+    store_path(cur + k + 1, value);
+    least_new = least(least_new, value);
+    return value;
+  });
   lowest = least_everywhere(least_new);
 }
 
 // The first step of a path: its values are the pixel's costs.
 template <Sums kSums>
-inline void first_step(const uint8_t* cost, uint16_t* cur, uint16_t* sum, int D, PathLanes& lowest,
-                       const StepLanes& c) {
-  PathLanes next = ~PathLanes{};
-  const auto put = [&](int k, const PathLanes& fresh) {
+inline void first_step(const uint8_t* __restrict cost, uint16_t* __restrict cur, uint16_t* sum, int D,
+                       PathLanes& lowest) {
+  PathLanes least_new = ~PathLanes{};
+  each_vector<kSums>(D, sum, [&](int k) {
     const PathLanes value = load_costs(cost + k);
     store_path(cur + k + 1, value);
-    next = least(next, value);
-    if (kSums == Sums::kWrite) store_path(sum + k, value);
-    if (kSums == Sums::kAdd) store_path(sum + k, load_path(sum + k) + (value & fresh));
-  };
-  int k = 0;
-  for (; k + kPathLanes <= D; k += kPathLanes) put(k, ~PathLanes{});
-  if (k < D) put(D - kPathLanes, c.fresh);
-  lowest = least_everywhere(next);
+    least_new = least(least_new, value);
+    return value;
+  });
+  lowest = least_everywhere(least_new);
 }
 
 StepLanes step_lanes(const PathAggregationArgs& a) {
-  StepLanes c{};
-  c.p2 = PathLanes{} + static_cast<uint16_t>(a.p2);
-  c.p1 = PathLanes{} + static_cast<uint16_t>(a.p1);
-  const int overlap = (kPathLanes - a.disparities % kPathLanes) % kPathLanes;
-  for (int lane = 0; lane < kPathLanes; ++lane) c.fresh[lane] = lane < overlap ? 0 : 0xffff;
-  return c;
+  return {PathLanes{} + static_cast<uint16_t>(a.p1), PathLanes{} + static_cast<uint16_t>(a.p2)};
 }
 
 template <Sums kSums>
 inline void step_16(const uint8_t* cost, const uint16_t* prev, uint16_t* cur, uint16_t* sum,
                     PathLanes& lowest, const StepLanes& shared, int D) {
   if (prev == nullptr) {
-    first_step<kSums>(cost, cur, sum, D, lowest, shared);
+    first_step<kSums>(cost, cur, sum, D, lowest);
   } else {
     next_step<kSums>(cost, prev, cur, sum, D, lowest, shared);
   }
