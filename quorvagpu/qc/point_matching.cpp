@@ -1,6 +1,7 @@
 #include "qc/point_matching.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "checks/kernel_catalogue.h"
@@ -47,39 +48,53 @@ std::vector<float> pyramid(const std::vector<float>& plane, int width, int heigh
   return pixels;
 }
 
-// Sums of each pixel's 7 × 7 neighbourhood (cut at the edge) of a plane, by running sums along both axes.
-std::vector<float> box_sums(const std::vector<float>& plane, int width, int height) {
+// Replaces each pixel of three planes by the sum of its 7 × 7 neighbourhood (cut at the edge), by running sums
+// in double precision along the rows, then down the columns. The three planes' sums run side by side. Each
+// row's sums along it go to a ring of the last rows the column sums need, so that a plane's output row can
+// take the place of its input row, whose sums along it were taken before.
+void box_sums(std::array<std::vector<float>*, 3> planes, int width, int height) {
   constexpr int r = 3;
-  std::vector<float> rows(plane.size());
-  std::vector<float> out(plane.size());
-  for (int y = 0; y < height; ++y) {
-    const float* in = &plane[static_cast<std::size_t>(y) * width];
-    float* o = &rows[static_cast<std::size_t>(y) * width];
-    double sum = 0;
-    for (int x = 0; x < std::min(r, width); ++x) sum += in[x];
-    for (int x = 0; x < width; ++x) {
-      if (x + r < width) sum += in[x + r];
-      if (x - r - 1 >= 0) sum -= in[x - r - 1];
-      o[x] = static_cast<float>(sum);
+  constexpr int kRing = 2 * r + 2;  // rows y − r − 1 … y + r
+  const auto ring_row = [&](int plane, int y) {
+    return static_cast<std::size_t>(plane * kRing + y % kRing) * width;
+  };
+  std::vector<float> ring(static_cast<std::size_t>(3) * kRing * width);
+  const auto sum_along = [&](int y) {
+    for (int p = 0; p < 3; ++p) {
+      const float* in = &(*planes[p])[static_cast<std::size_t>(y) * width];
+      float* o = &ring[ring_row(p, y)];
+      double sum = 0;
+      for (int x = 0; x < std::min(r, width); ++x) sum += in[x];
+      for (int x = 0; x < width; ++x) {
+        if (x + r < width) sum += in[x + r];
+        if (x - r - 1 >= 0) sum -= in[x - r - 1];
+        o[x] = static_cast<float>(sum);
+      }
     }
-  }
-  // Down the columns all at once, a row at a time, so that the plane is read in memory order; each column's
-  // sum still takes its rows one after the other.
-  std::vector<double> sums(width, 0.0);
+  };
+  std::vector<double> sums(static_cast<std::size_t>(3) * width, 0.0);
   for (int y = 0; y < std::min(r, height); ++y) {
-    for (int x = 0; x < width; ++x) sums[x] += rows[static_cast<std::size_t>(y) * width + x];
-  }
-  for (int y = 0; y < height; ++y) {
-    const float* enter = y + r < height ? &rows[static_cast<std::size_t>(y + r) * width] : nullptr;
-    const float* leave = y - r - 1 >= 0 ? &rows[static_cast<std::size_t>(y - r - 1) * width] : nullptr;
-    float* o = &out[static_cast<std::size_t>(y) * width];
-    for (int x = 0; x < width; ++x) {
-      if (enter != nullptr) sums[x] += enter[x];
-      if (leave != nullptr) sums[x] -= leave[x];
-      o[x] = static_cast<float>(sums[x]);
+    sum_along(y);
+    for (int p = 0; p < 3; ++p) {
+      for (int x = 0; x < width; ++x) sums[static_cast<std::size_t>(p) * width + x] += ring[ring_row(p, y) + x];
     }
   }
-  return out;
+  // Down the columns all at once, a row at a time, so that the planes are read in memory order; each
+  // column's sum still takes its rows one after the other.
+  for (int y = 0; y < height; ++y) {
+    if (y + r < height) sum_along(y + r);
+    for (int p = 0; p < 3; ++p) {
+      const float* enter = y + r < height ? &ring[ring_row(p, y + r)] : nullptr;
+      const float* leave = y - r - 1 >= 0 ? &ring[ring_row(p, y - r - 1)] : nullptr;
+      double* column = &sums[static_cast<std::size_t>(p) * width];
+      float* o = &(*planes[p])[static_cast<std::size_t>(y) * width];
+      for (int x = 0; x < width; ++x) {
+        if (enter != nullptr) column[x] += enter[x];
+        if (leave != nullptr) column[x] -= leave[x];
+        o[x] = static_cast<float>(column[x]);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -109,9 +124,7 @@ std::vector<int> textured_points(const std::vector<float>& luminance, int width,
       yy[i] = gy * gy;
     }
   }
-  xx = box_sums(xx, width, height);
-  xy = box_sums(xy, width, height);
-  yy = box_sums(yy, width, height);
+  box_sums({&xx, &xy, &yy}, width, height);
   // The smaller eigenvalue of the structure tensor: texture along the direction that has least of it. A
   // gradient of a level per pixel over the neighbourhood is the least a sub-pixel match needs.
   constexpr float kLeastTexture = 49.0f;
