@@ -48,10 +48,10 @@ std::vector<float> pyramid(const std::vector<float>& plane, int width, int heigh
   return pixels;
 }
 
-// Replaces each pixel of three planes by the sum of its 7 × 7 neighbourhood (cut at the edge), by running sums
-// in double precision along the rows, then down the columns. The three planes' sums run side by side. Each
-// row's sums along it go to a ring of the last rows the column sums need, so that a plane's output row can
-// take the place of its input row, whose sums along it were taken before.
+// Replaces each pixel of three planes by the sum of its 7 × 7 neighbourhood (cut at the edge), by running
+// sums in double precision along the rows, then down the columns. The three planes' sums run side by side.
+// Each row's sums along it go to a ring of the last rows the column sums need, so that a plane's output row
+// can take the place of its input row, whose sums along it were taken before.
 void box_sums(std::array<std::vector<float>*, 3> planes, int width, int height) {
   constexpr int r = 3;
   constexpr int kRing = 2 * r + 2;  // rows y − r − 1 … y + r
@@ -76,7 +76,8 @@ void box_sums(std::array<std::vector<float>*, 3> planes, int width, int height) 
   for (int y = 0; y < std::min(r, height); ++y) {
     sum_along(y);
     for (int p = 0; p < 3; ++p) {
-      for (int x = 0; x < width; ++x) sums[static_cast<std::size_t>(p) * width + x] += ring[ring_row(p, y) + x];
+      for (int x = 0; x < width; ++x)
+        sums[static_cast<std::size_t>(p) * width + x] += ring[ring_row(p, y) + x];
     }
   }
   // Down the columns all at once, a row at a time, so that the planes are read in memory order; each
