@@ -68,8 +68,8 @@ __attribute__((always_inline)) inline void each_vector(int D, uint16_t* __restri
 // A step of D ≥ 16 disparities from `prev`, whose least value is in every lane of `lowest`; leaves the
 // least of the new values there. `prev` and `cur` are padded by one value each side, as in the element form.
 template <Sums kSums>
-inline void next_step(const uint8_t* __restrict cost, const uint16_t* __restrict prev, uint16_t* __restrict cur,
-                      uint16_t* sum, int D, PathLanes& lowest, const StepLanes& c) {
+inline void next_step(const uint8_t* __restrict cost, const uint16_t* __restrict prev,
+                      uint16_t* __restrict cur, uint16_t* sum, int D, PathLanes& lowest, const StepLanes& c) {
   const PathLanes jump = lowest + c.p2;
   PathLanes least_new = ~PathLanes{};
   each_vector<kSums>(D, sum, [&](int k) {
@@ -165,8 +165,8 @@ QUORVA_MATCHER_CLONES void aggregate_column_band(const PathAggregationArgs& a, i
       uint16_t* own = a.scratch + static_cast<long long>(x) * 2 * slot;
       const uint8_t* cost = a.cost + (static_cast<long long>(y) * a.width + x) * D;
       uint16_t* sum = core ? a.sum + (static_cast<long long>(core_row) * a.width + x) * D : nullptr;
-      path_step_16(cost, n == 0 ? nullptr : own + (s % 2) * slot, own + (1 - s % 2) * slot, sum, lowest[x - x0],
-                   shared, a);
+      path_step_16(cost, n == 0 ? nullptr : own + (s % 2) * slot, own + (1 - s % 2) * slot, sum,
+                   lowest[x - x0], shared, a);
     }
   }
 }
