@@ -145,10 +145,15 @@ QUORVA_MATCHER_CLONES void aggregate_rows(const PathAggregationArgs& a, int r0, 
 }
 
 // Columns x0 … x1 − 1, each with its own scratch values, stepped row by row: step s of every column reads
-// slot s mod 2 of its scratch and writes the other, as the element form's swaps do.
-QUORVA_MATCHER_CLONES void aggregate_column_band(const PathAggregationArgs& a, int x0, int x1) {
+// slot s mod 2 of its scratch and writes the other, as the element form's swaps do. The down paths' values
+// of the core rows wait in `held` (the band's own, which the cache keeps) until the up paths reach their row
+// and both go to the strip's sums together, so that those are read and written once. Sums are taken modulo
+// 2^16, so the order of their terms leaves them the same.
+QUORVA_MATCHER_CLONES void aggregate_column_band(const PathAggregationArgs& a, int x0, int x1,
+                                                 uint16_t* held) {
   const int D = a.disparities;
   const long long slot = D + 2;
+  const long long band_row = static_cast<long long>(x1 - x0) * D;
   const StepLanes shared = step_lanes(a);
   PathLanes lowest[kBand] = {};
   for (int x = x0; x < x1; ++x) {
@@ -157,17 +162,21 @@ QUORVA_MATCHER_CLONES void aggregate_column_band(const PathAggregationArgs& a, i
     kernels::padded_buffers(a.scratch, x, D, &prev, &cur);
   }
   for (int s = 0; s < 2 * a.strip_rows; ++s) {  // top down, then bottom up
+    const bool downward = s < a.strip_rows;
     const int n = s % a.strip_rows;
-    const int y = s < a.strip_rows ? n : a.strip_rows - 1 - n;
+    const int y = downward ? n : a.strip_rows - 1 - n;
     const int core_row = y - a.core_begin;
-    const bool core = core_row >= 0 && core_row < a.core_rows;
+    uint16_t* row_held = core_row >= 0 && core_row < a.core_rows ? held + core_row * band_row : nullptr;
     for (int x = x0; x < x1; ++x) {
       uint16_t* own = a.scratch + static_cast<long long>(x) * 2 * slot;
       const uint8_t* cost = a.cost + (static_cast<long long>(y) * a.width + x) * D;
-      uint16_t* sum = core ? a.sum + (static_cast<long long>(core_row) * a.width + x) * D : nullptr;
-      path_step_16(cost, n == 0 ? nullptr : own + (s % 2) * slot, own + (1 - s % 2) * slot, sum,
-                   lowest[x - x0], shared, a);
+      path_step_16(cost, n == 0 ? nullptr : own + (s % 2) * slot, own + (1 - s % 2) * slot,
+                   row_held == nullptr ? nullptr : row_held + (x - x0) * D, lowest[x - x0], shared, a,
+                   downward);
     }
+    if (row_held == nullptr || downward) continue;
+    uint16_t* sum = a.sum + (static_cast<long long>(core_row) * a.width + x0) * D;
+    for (long long i = 0; i < band_row; ++i) sum[i] = static_cast<uint16_t>(sum[i] + row_held[i]);
   }
 }
 
@@ -186,8 +195,13 @@ struct AggregateColumnsForm {
   explicit AggregateColumnsForm(const PathAggregationArgs& args) : a(args) {}
   int piece() const { return kBand; }
   long long elements() const { return fits_16_bits(a) ? a.width : -1; }
-  std::size_t scratch_bytes() const { return 0; }
-  void operator()(int first, int end, device::Scratch&) const { aggregate_column_band(a, first, end); }
+  std::size_t scratch_bytes() const { return device::scratch_bytes_for<uint16_t>(held_values()); }
+  void operator()(int first, int end, device::Scratch& scratch) const {
+    aggregate_column_band(a, first, end, scratch.take<uint16_t>(held_values()));
+  }
+  std::size_t held_values() const {
+    return static_cast<std::size_t>(std::max(a.core_rows, 0)) * kBand * std::max(a.disparities, 0);
+  }
   const PathAggregationArgs& a;
 };
 
