@@ -153,14 +153,18 @@ TEST_P(PathAggregationFormTest, SumsTheElementFormsPathCosts) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Strips, PathAggregationFormTest,
-                         testing::Values(PathCase{37, 11, 3, 5, 29, 8, 96}, PathCase{17, 6, 0, 6, 1, 8, 96},
-                                         PathCase{33, 9, 2, 4, 91, 8, 96}, PathCase{21, 7, 1, 3, 13, 0, 0},
-                                         PathCase{19, 5, 1, 3, 16, 8, 96},  // whole vectors of disparities
-                                         PathCase{19, 5, 1, 3, 17, 8, 96}, PathCase{19, 5, 1, 3, 48, 8, 96},
-                                         PathCase{21, 7, 1, 3, 13, 300,
-                                                  kernels::kPathPad - 255},  // the largest jump in 16 bits
-                                         PathCase{21, 7, 1, 3, 13, 5, 20000}));  // beyond: the element form
+INSTANTIATE_TEST_SUITE_P(
+    Strips, PathAggregationFormTest,
+    testing::Values(PathCase{37, 11, 3, 5, 29, 8, 96}, PathCase{17, 6, 0, 6, 1, 8, 96},
+                    PathCase{33, 9, 2, 4, 91, 8, 96},
+                    PathCase{21, 7, 1, 3, 13, 8, 96},  // fewer than a vector holds
+                    PathCase{19, 5, 1, 3, 16, 8, 96},  // whole vectors of disparities
+                    PathCase{19, 5, 1, 3, 17, 8, 96}, PathCase{19, 5, 1, 3, 48, 8, 96},
+                    PathCase{19, 5, 1, 3, 17, 0, 0},                          // no penalties
+                    PathCase{21, 7, 1, 3, 33, 300, kernels::kPathPad - 255},  // the largest jump in 16 bits
+                    PathCase{21, 7, 1, 3, 32, kernels::kPathPad, kernels::kPathPad - 255},
+                    PathCase{21, 7, 1, 3, 17, 65535, 96},   // beyond: the element form
+                    PathCase{21, 7, 1, 3, 17, 5, 20000}));  // likewise
 
 // Choices of few values, so that ties are common, on images of one row, one column, two of each and more.
 TEST(MedianDisparityForm, TakesTheElementFormsMedians) {
@@ -182,6 +186,7 @@ TEST(MedianDisparityForm, TakesTheElementFormsMedians) {
 
 struct SelectCase {
   int width, core_rows, first_row, min_disparity, disparities, uniqueness_percent, max_distance;
+  int base = 0;  // added to the small sums, so that the least can be large
 };
 
 class SelectDisparityFormTest : public testing::TestWithParam<SelectCase> {};
@@ -192,7 +197,7 @@ TEST_P(SelectDisparityFormTest, ChoosesTheElementFormsDisparities) {
   const CensusPair census = census_pair(c.width, height, -4, 0, c.disparities);
   // Small sums, so that equal and nearly equal costs are common, and some up to the largest a sum holds.
   std::vector<uint16_t> sums = seeded_integers<uint16_t>(
-      static_cast<std::size_t>(c.core_rows) * c.width * c.disparities, c.width, 0, 12);
+      static_cast<std::size_t>(c.core_rows) * c.width * c.disparities, c.width, c.base, c.base + 12);
   const std::vector<uint16_t> large = seeded_integers<uint16_t>(sums.size(), 9, 0, 65535);
   for (std::size_t i = 0; i < sums.size(); i += 3) sums[i] = large[i];
   const std::size_t pixels = static_cast<std::size_t>(c.width) * height;
@@ -226,16 +231,19 @@ TEST_P(SelectDisparityFormTest, ChoosesTheElementFormsDisparities) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Strips, SelectDisparityFormTest,
-                         testing::Values(SelectCase{37, 5, 2, -13, 29, 10, 16},
-                                         SelectCase{9, 3, 0, -20, 41, 10, 16},  // wider than the image
-                                         SelectCase{23, 4, 1, 0, 1, 10, 16},    // one disparity
-                                         SelectCase{23, 4, 1, -5, 11, 10, 16},  // fewer than a vector
-                                         SelectCase{40, 3, 1, -8, 16, 10, 16},  // whole vectors
-                                         SelectCase{40, 3, 1, -8, 32, 10, 16},
-                                         SelectCase{23, 4, 1, -5, 19, 0, 48},
-                                         SelectCase{23, 4, 1, -5, 19, 100, 0},
-                                         SelectCase{23, 4, 1, -5, 19, 150, 16}));  // the element form
+INSTANTIATE_TEST_SUITE_P(
+    Strips, SelectDisparityFormTest,
+    testing::Values(SelectCase{37, 5, 2, -13, 29, 10, 16},
+                    SelectCase{9, 3, 0, -20, 41, 10, 16},  // wider than the image
+                    SelectCase{23, 4, 1, 0, 1, 10, 16},    // one disparity
+                    SelectCase{23, 4, 1, -5, 11, 10, 16},  // fewer than a vector: the element form
+                    SelectCase{40, 3, 1, -8, 16, 10, 16},  // whole vectors
+                    SelectCase{40, 3, 1, -8, 32, 10, 16}, SelectCase{23, 4, 1, -5, 19, 0, 48},
+                    SelectCase{23, 4, 1, -5, 19, 100, 0}, SelectCase{23, 4, 1, -5, 33, 50, 16},
+                    // large least sums: rivals up to the largest sum when little is kept
+                    SelectCase{23, 4, 1, -5, 19, 99, 16, 65000}, SelectCase{23, 4, 1, -5, 17, 1, 16, 30000},
+                    SelectCase{3, 1, 0, -1, 32767, 10, 16},   // the most in lanes
+                    SelectCase{23, 4, 1, -5, 19, 150, 16}));  // beyond: the element form
 
 struct OffsetCase {
   int width, height, window, min_disparity, disparities, max_vertical, stride, dx, dy;

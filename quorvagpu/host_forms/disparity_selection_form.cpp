@@ -31,16 +31,8 @@ void second_eye_candidates(const SelectDisparityArgs& a, const uint16_t* own, in
   }
 }
 
-// Runs body(k) for the vectors of a pixel's D ≥ 16 disparities: whole vectors from k = 0, then, when D is no
-// multiple of 16, one ending at D − 1 that overlaps the one before it. Least values, first places of them
-// and rivals are the same found twice.
-template <class Body>
-__attribute__((always_inline)) inline void each_vector(int D, Body&& body) {
-  int k = 0;
-  for (; k + kPathLanes <= D; k += kPathLanes) body(k);
-  if (k < D) body(D - kPathLanes);
-}
-
+// Least values, first places of them and rivals are the same found twice, in the lanes a pixel's last
+// vector shares with the one before it.
 typedef std::int16_t LaneMask __attribute__((vector_size(sizeof(PathLanes))));  // all bits or none a lane
 constexpr PathLanes kLaneIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
@@ -65,7 +57,7 @@ int first_eye_choice(const SelectDisparityArgs& a, const uint16_t* own, long lon
   const long long bound = rival_bound(100 - a.uniqueness_percent, own[best] * 100);
   bool rival = false;
   if (bound >= 0) {
-    // A rival is more than one step from the choice: k − best + 1, taken modulo 2^16, above 2 (D < 2^15).
+    // A rival is more than one step from the choice: k − best + 1, taken modulo 2^16, above 2.
     const auto near = static_cast<uint16_t>(1 - best);
     LaneMask found{};
     each_vector(D, [&](int k) {
@@ -108,8 +100,9 @@ struct SelectDisparityForm {
   explicit SelectDisparityForm(const SelectDisparityArgs& args) : a(args) {}
   int piece() const { return a.width; }
   long long elements() const {
-    // Fewer disparities than a vector holds are the element form's; beyond these its products of costs and
-    // percentages could leave an int.
+    // Fewer disparities than a vector holds are the element form's, and so are more than the matcher ever
+    // searches (2^15 − 1), well short of where the lanes' 16-bit indices and distances would wrap; beyond
+    // the percentages here its products of costs and percentages could leave an int.
     if (a.width < 1 || a.disparities < kPathLanes || a.disparities > INT16_MAX || a.uniqueness_percent < 0 ||
         a.uniqueness_percent > 100)
       return -1;

@@ -78,4 +78,14 @@ __attribute__((always_inline)) inline PathLanes least_everywhere(PathLanes v) {
   return least(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
 }
 
+// Runs body(k) for the vectors of a pixel's D ≥ 16 disparities, k … k + 15: whole vectors from k = 0, then,
+// when D is no multiple of 16, one ending at D − 1 that overlaps the one before it, so that no lane reads or
+// writes past the pixel's values.
+template <class Body>
+__attribute__((always_inline)) inline void each_vector(int D, Body&& body) {
+  int k = 0;
+  for (; k + kPathLanes <= D; k += kPathLanes) body(k);
+  if (k < D) body(D - kPathLanes);
+}
+
 }  // namespace quorva::host_forms

@@ -45,24 +45,22 @@ struct StepLanes {
   PathLanes p2;
 };
 
-// Puts a step's values of D ≥ 16 disparities, values(k) for k … k + 15, into the pixel's sums: whole vectors
-// from k = 0, then, when D is no multiple of 16, one ending at k = D − 1 that overlaps the one before it. Its
-// values in the lanes they share are the same again, and its sums are read before the whole vectors' are
-// written, so that it writes the same sums there too (and no read waits for a write it half overlaps).
+// Puts a step's values of D ≥ 16 disparities, values(k) for k … k + 15, into the pixel's sums, a vector at a
+// time as each_vector takes them. Where the last vector overlaps the one before it, its values in the lanes
+// they share are the same again, and its sums are read before any are written, so that it writes the same
+// sums there too (and no read waits for a write it half overlaps).
 template <Sums kSums, class Values>
-__attribute__((always_inline)) inline void each_vector(int D, uint16_t* __restrict sum, Values&& values) {
+__attribute__((always_inline)) inline void into_sums(int D, uint16_t* __restrict sum, Values&& values) {
   const int tail = D - kPathLanes;
   const bool ragged = D % kPathLanes != 0;
   PathLanes tail_sums{};
   if (kSums == Sums::kAdd && ragged) tail_sums = load_path(sum + tail);
-  const auto put = [&](int k, const PathLanes& value, const PathLanes& before) {
+  each_vector(D, [&](int k) {
+    const PathLanes value = values(k);
     if (kSums == Sums::kWrite) store_path(sum + k, value);
-    if (kSums == Sums::kAdd) store_path(sum + k, before + value);
-  };
-  for (int k = 0; k + kPathLanes <= D; k += kPathLanes) {
-    put(k, values(k), kSums == Sums::kAdd ? load_path(sum + k) : PathLanes{});
-  }
-  if (ragged) put(tail, values(tail), tail_sums);
+    if (kSums == Sums::kAdd)
+      store_path(sum + k, (ragged && k == tail ? tail_sums : load_path(sum + k)) + value);
+  });
 }
 
 // A step of D ≥ 16 disparities from `prev`, whose least value is in every lane of `lowest`; leaves the
@@ -72,7 +70,7 @@ inline void next_step(const uint8_t* __restrict cost, const uint16_t* __restrict
                       uint16_t* __restrict cur, uint16_t* sum, int D, PathLanes& lowest, const StepLanes& c) {
   const PathLanes jump = lowest + c.p2;
   PathLanes least_new = ~PathLanes{};
-  each_vector<kSums>(D, sum, [&](int k) {
+  into_sums<kSums>(D, sum, [&](int k) {
     const PathLanes step = least(load_path(prev + k), load_path(prev + k + 2)) + c.p1;
     const PathLanes best = least(least(load_path(prev + k + 1), step), jump);
     const PathLanes value = load_costs(cost + k) + best - lowest;
@@ -88,7 +86,7 @@ template <Sums kSums>
 inline void first_step(const uint8_t* __restrict cost, uint16_t* __restrict cur, uint16_t* sum, int D,
                        PathLanes& lowest) {
   PathLanes least_new = ~PathLanes{};
-  each_vector<kSums>(D, sum, [&](int k) {
+  into_sums<kSums>(D, sum, [&](int k) {
     const PathLanes value = load_costs(cost + k);
     store_path(cur + k + 1, value);
     least_new = least(least_new, value);
@@ -114,7 +112,7 @@ inline void step_16(const uint8_t* cost, const uint16_t* prev, uint16_t* cur, ui
 // kernels::path_step in 16-bit lanes; the element form's own step for fewer disparities than a vector holds.
 inline void path_step_16(const uint8_t* cost, const uint16_t* prev, uint16_t* cur, uint16_t* sum,
                          PathLanes& lowest, const StepLanes& shared, const PathAggregationArgs& a,
-                         bool overwrite = false) {
+                         bool overwrite) {
   const int D = a.disparities;
   if (D < kPathLanes) return kernels::path_step(cost, prev, cur, sum, a, overwrite);
   if (sum == nullptr) return step_16<Sums::kLeave>(cost, prev, cur, sum, lowest, shared, D);
@@ -146,8 +144,9 @@ QUORVA_MATCHER_CLONES void aggregate_rows(const PathAggregationArgs& a, int r0, 
 
 // Columns x0 … x1 − 1, each with its own scratch values, stepped row by row: step s of every column reads
 // slot s mod 2 of its scratch and writes the other, as the element form's swaps do. The down paths' values
-// of the core rows wait in `held` (the band's own, which the cache keeps) until the up paths reach their row
-// and both go to the strip's sums together, so that those are read and written once. Sums are taken modulo
+// of the core rows wait in `held` (the thread's, for each band it takes: 372 KB at the defaults' 128 core
+// rows and 91 disparities, which the second-level cache holds) until the up paths reach their row and both
+// go to the strip's sums together, so that those are read and written once. Sums are taken modulo
 // 2^16, so the order of their terms leaves them the same.
 QUORVA_MATCHER_CLONES void aggregate_column_band(const PathAggregationArgs& a, int x0, int x1,
                                                  uint16_t* held) {

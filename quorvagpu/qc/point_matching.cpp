@@ -48,6 +48,8 @@ std::vector<float> pyramid(const std::vector<float>& plane, int width, int heigh
   return pixels;
 }
 
+}  // namespace
+
 // Replaces each pixel of three planes by the sum of its 7 × 7 neighbourhood (cut at the edge), by running
 // sums in double precision along the rows, then down the columns. The three planes' sums run side by side.
 // Each row's sums along it go to a ring of the last rows the column sums need, so that a plane's output row
@@ -97,8 +99,6 @@ void box_sums(std::array<std::vector<float>*, 3> planes, int width, int height) 
     }
   }
 }
-
-}  // namespace
 
 int vertical_search(int width, int height) {
   return std::max(16, static_cast<int>(std::ceil(0.03 * std::max(width, height))));

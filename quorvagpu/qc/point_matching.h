@@ -4,6 +4,7 @@
 // many rows higher or lower.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "device/backend.h"
@@ -31,6 +32,11 @@ struct PointMatch {
 // along its least varying direction, when that is texture enough to match; none within `margin` of the edge.
 std::vector<int> textured_points(const std::vector<float>& luminance, int width, int height, int cell,
                                  int margin);
+
+// Replaces each pixel of three planes (width × height, a row after the other) by the sum of its 7 × 7
+// neighbourhood cut at the image edge: running sums in double precision along the rows, then down the
+// columns.
+void box_sums(std::array<std::vector<float>*, 3> planes, int width, int height);
 
 // Rows searched each way for the points: enough for a rotation of over a degree at the corners.
 int vertical_search(int width, int height);
