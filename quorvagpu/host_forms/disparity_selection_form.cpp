@@ -31,8 +31,6 @@ void second_eye_candidates(const SelectDisparityArgs& a, const uint16_t* own, in
   }
 }
 
-// Least values, first places of them and rivals are the same found twice, in the lanes a pixel's last
-// vector shares with the one before it.
 typedef std::int16_t LaneMask __attribute__((vector_size(sizeof(PathLanes))));  // all bits or none a lane
 constexpr PathLanes kLaneIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
@@ -42,7 +40,9 @@ long long rival_bound(int keep, int limit) {
   return std::min<long long>((static_cast<long long>(limit) + keep - 1) / keep - 1, 0xffff);
 }
 
-// The first eye's pixel x of the row: the first cheapest k, and whether its match is ambiguous.
+// The first eye's pixel x of the row: the first cheapest k, and whether its match is ambiguous. A least
+// value, its first place and a rival are the same found twice in the lanes a pixel's last vector shares with
+// the one before it.
 int first_eye_choice(const SelectDisparityArgs& a, const uint16_t* own, long long pixel, int x,
                      bool* ambiguous) {
   const int D = a.disparities;

@@ -50,10 +50,9 @@ std::vector<float> pyramid(const std::vector<float>& plane, int width, int heigh
 
 }  // namespace
 
-// Replaces each pixel of three planes by the sum of its 7 × 7 neighbourhood (cut at the edge), by running
-// sums in double precision along the rows, then down the columns. The three planes' sums run side by side.
-// Each row's sums along it go to a ring of the last rows the column sums need, so that a plane's output row
-// can take the place of its input row, whose sums along it were taken before.
+// The three planes' sums run side by side. Each row's sums along it go to a ring of the last rows the column
+// sums need, so that a plane's output row can take the place of its input row, whose sums along it were
+// taken before.
 void box_sums(std::array<std::vector<float>*, 3> planes, int width, int height) {
   constexpr int r = 3;
   constexpr int kRing = 2 * r + 2;  // rows y − r − 1 … y + r
