@@ -159,8 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{33, 9, 2, 4, 91, 8, 96},
                     PathCase{21, 7, 1, 3, 13, 8, 96},  // fewer than a vector holds
                     PathCase{19, 5, 1, 3, 16, 8, 96},  // whole vectors of disparities
-                    PathCase{19, 5, 1, 3, 17, 8, 96}, PathCase{19, 5, 1, 3, 48, 8, 96},
-                    PathCase{19, 5, 1, 3, 17, 0, 0},                          // no penalties
+                    PathCase{19, 5, 1, 3, 17, 8, 96}, PathCase{19, 5, 1, 3, 31, 8, 96},
+                    PathCase{19, 5, 1, 3, 48, 8, 96},  // wide vectors, the last overlapping
+                    PathCase{19, 5, 1, 3, 64, 8, 96},  // whole wide vectors
+                    PathCase{19, 5, 1, 3, 17, 0, 0},   // no penalties
                     PathCase{21, 7, 1, 3, 33, 300, kernels::kPathPad - 255},  // the largest jump in 16 bits
                     PathCase{21, 7, 1, 3, 32, kernels::kPathPad, kernels::kPathPad - 255},
                     PathCase{21, 7, 1, 3, 17, 65535, 96},   // beyond: the element form
@@ -242,6 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SelectCase{23, 4, 1, -5, 19, 100, 0}, SelectCase{23, 4, 1, -5, 33, 50, 16},
                     // large least sums: rivals up to the largest sum when little is kept
                     SelectCase{23, 4, 1, -5, 19, 99, 16, 65000}, SelectCase{23, 4, 1, -5, 17, 1, 16, 30000},
+                    SelectCase{23, 4, 1, -5, 45, 99, 16, 65000}, SelectCase{23, 4, 1, -5, 37, 1, 16, 30000},
+                    SelectCase{40, 3, 1, -8, 64, 10, 16},     // whole wide vectors
                     SelectCase{3, 1, 0, -1, 32767, 10, 16},   // the most in lanes
                     SelectCase{23, 4, 1, -5, 19, 150, 16}));  // beyond: the element form
 

@@ -31,8 +31,13 @@ void second_eye_candidates(const SelectDisparityArgs& a, const uint16_t* own, in
   }
 }
 
-typedef std::int16_t LaneMask __attribute__((vector_size(sizeof(PathLanes))));  // all bits or none a lane
-constexpr PathLanes kLaneIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+// Lane i holds i.
+template <class Lanes>
+Lanes lane_indices() {
+  Lanes index{};
+  for (int i = 0; i < lanes_in<Lanes>; ++i) index[i] = static_cast<uint16_t>(i);
+  return index;
+}
 
 // Costs c with c · keep < limit are those up to the returned bound; none when it is negative.
 long long rival_bound(int keep, int limit) {
@@ -43,15 +48,19 @@ long long rival_bound(int keep, int limit) {
 // The first eye's pixel x of the row: the first cheapest k, and whether its match is ambiguous. A least
 // value, its first place and a rival are the same found twice in the lanes a pixel's last vector shares with
 // the one before it.
-int first_eye_choice(const SelectDisparityArgs& a, const uint16_t* own, long long pixel, int x,
-                     bool* ambiguous) {
+template <class Lanes>
+int first_eye_choice(const SelectDisparityArgs& a, const Lanes& lane_index, const uint16_t* own,
+                     long long pixel, int x, bool* ambiguous) {
+  typedef std::int16_t LaneMask __attribute__((vector_size(sizeof(Lanes))));  // all bits or none a lane
+  constexpr int kLanes = lanes_in<Lanes>;
   const int D = a.disparities;
-  PathLanes lowest = ~PathLanes{};
-  each_vector(D, [&](int k) { lowest = least(lowest, load_path(own + k)); });
+  Lanes lowest = ~Lanes{};
+  each_vector<kLanes>(D, [&](int k) { lowest = least(lowest, load_path<Lanes>(own + k)); });
   lowest = least_everywhere(lowest);
-  PathLanes first = ~PathLanes{};
-  each_vector(D, [&](int k) {
-    first = least(first, load_path(own + k) == lowest ? kLaneIndex + static_cast<uint16_t>(k) : ~PathLanes{});
+  Lanes first = ~Lanes{};
+  each_vector<kLanes>(D, [&](int k) {
+    first =
+        least(first, load_path<Lanes>(own + k) == lowest ? lane_index + static_cast<uint16_t>(k) : ~Lanes{});
   });
   const int best = least_everywhere(first)[0];
   const long long bound = rival_bound(100 - a.uniqueness_percent, own[best] * 100);
@@ -60,11 +69,11 @@ int first_eye_choice(const SelectDisparityArgs& a, const uint16_t* own, long lon
     // A rival is more than one step from the choice: k − best + 1, taken modulo 2^16, above 2.
     const auto near = static_cast<uint16_t>(1 - best);
     LaneMask found{};
-    each_vector(D, [&](int k) {
-      const PathLanes apart = kLaneIndex + static_cast<uint16_t>(k) + near;
-      found |= (load_path(own + k) <= static_cast<uint16_t>(bound)) & (apart > 2);
+    each_vector<kLanes>(D, [&](int k) {
+      const Lanes apart = lane_index + static_cast<uint16_t>(k) + near;
+      found |= (load_path<Lanes>(own + k) <= static_cast<uint16_t>(bound)) & (apart > 2);
     });
-    rival = least_everywhere(~__builtin_convertvector(found, PathLanes))[0] == 0;
+    rival = least_everywhere(~__builtin_convertvector(found, Lanes))[0] == 0;
   }
   const int x2 = x + a.min_disparity + best;
   *ambiguous =
@@ -75,9 +84,10 @@ int first_eye_choice(const SelectDisparityArgs& a, const uint16_t* own, long lon
 
 // Core row r, of which the first `count` pixels belong to the launch. One walk over the row's sums in memory
 // order makes both eyes' choices, so that each pixel's sums come from memory once.
-QUORVA_MATCHER_CLONES void select_row(const SelectDisparityArgs& a, int r, int count, int* cost,
-                                      int16_t* choice) {
+template <class Lanes>
+inline void select_row_in(const SelectDisparityArgs& a, int r, int count, int* cost, int16_t* choice) {
   const int D = a.disparities;
+  const Lanes lane_index = lane_indices<Lanes>();
   const uint16_t* sums = a.sum + static_cast<long long>(r) * a.width * D;
   const long long row = a.first_pixel + static_cast<long long>(r) * a.width;
   for (int x2 = 0; x2 < a.width; ++x2) {
@@ -89,10 +99,18 @@ QUORVA_MATCHER_CLONES void select_row(const SelectDisparityArgs& a, int r, int c
     second_eye_candidates(a, own, x, cost, choice);
     if (x >= count) continue;
     bool ambiguous = false;
-    a.first_k[row + x] = static_cast<int16_t>(first_eye_choice(a, own, row + x, x, &ambiguous));
+    a.first_k[row + x] = static_cast<int16_t>(first_eye_choice(a, lane_index, own, row + x, x, &ambiguous));
     a.ambiguous[row + x] = ambiguous ? 1 : 0;
   }
   for (int x = 0; x < count; ++x) a.second_k[row + x] = choice[x];
+}
+
+// In wide lanes where a pixel has enough disparities to fill one.
+QUORVA_MATCHER_CLONES void select_row(const SelectDisparityArgs& a, int r, int count, int* cost,
+                                      int16_t* choice) {
+  if (a.disparities >= lanes_in<WidePathLanes>)
+    return select_row_in<WidePathLanes>(a, r, count, cost, choice);
+  select_row_in<PathLanes>(a, r, count, cost, choice);
 }
 
 // A chunk is a core row's pixels: the row's second-eye choices are made once for all of them.

@@ -54,20 +54,29 @@ inline Candidates candidates_inside(long long start, int count, int width) {
   return {static_cast<int>(begin), static_cast<int>(std::clamp<long long>(width - start, begin, n))};
 }
 
-// Sixteen disparities side by side, in 16-bit lanes: a pixel's path values or sums.
+// Disparities side by side in 16-bit lanes: a pixel's path values or sums, sixteen at a time or, for pixels
+// of at least 32 disparities, 32 at a time, which takes half the instructions where vectors hold 512 bits
+// (and as many as sixteen do elsewhere).
 constexpr int kPathLanes = 16;
 typedef std::uint16_t PathLanes __attribute__((vector_size(kPathLanes * sizeof(std::uint16_t))));
+typedef std::uint16_t WidePathLanes __attribute__((vector_size(2 * kPathLanes * sizeof(std::uint16_t))));
+
+template <class Lanes>
+constexpr int lanes_in = sizeof(Lanes) / sizeof(std::uint16_t);
 
 #pragma GCC diagnostic ignored "-Wpsabi"  // lanes cross no call that is not inlined, as in vector_lanes.h
-__attribute__((always_inline)) inline PathLanes load_path(const std::uint16_t* p) {
-  PathLanes v;
+template <class Lanes = PathLanes>
+__attribute__((always_inline)) inline Lanes load_path(const std::uint16_t* p) {
+  Lanes v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-__attribute__((always_inline)) inline void store_path(std::uint16_t* p, const PathLanes& v) {
+template <class Lanes>
+__attribute__((always_inline)) inline void store_path(std::uint16_t* p, const Lanes& v) {
   std::memcpy(p, &v, sizeof v);
 }
-__attribute__((always_inline)) inline PathLanes least(const PathLanes& a, const PathLanes& b) {
+template <class Lanes>
+__attribute__((always_inline)) inline Lanes least(const Lanes& a, const Lanes& b) {
   return a < b ? a : b;
 }
 // The least lane, in every lane.
@@ -77,15 +86,22 @@ __attribute__((always_inline)) inline PathLanes least_everywhere(PathLanes v) {
   v = least(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
   return least(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
 }
+__attribute__((always_inline)) inline WidePathLanes least_everywhere(const WidePathLanes& v) {
+  const PathLanes half = least_everywhere(
+      least(__builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+            __builtin_shufflevector(v, v, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31)));
+  return __builtin_shufflevector(half, half, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3,
+                                 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
 
-// Runs body(k) for the vectors of a pixel's D ≥ 16 disparities, k … k + 15: whole vectors from k = 0, then,
-// when D is no multiple of 16, one ending at D − 1 that overlaps the one before it, so that no lane reads or
-// writes past the pixel's values.
-template <class Body>
+// Runs body(k) for the vectors of a pixel's D ≥ kLanes disparities, k … k + kLanes − 1: whole vectors from
+// k = 0, then, when D is no multiple of kLanes, one ending at D − 1 that overlaps the one before it, so that
+// no lane reads or writes past the pixel's values.
+template <int kLanes = kPathLanes, class Body>
 __attribute__((always_inline)) inline void each_vector(int D, Body&& body) {
   int k = 0;
-  for (; k + kPathLanes <= D; k += kPathLanes) body(k);
-  if (k < D) body(D - kPathLanes);
+  for (; k + kLanes <= D; k += kLanes) body(k);
+  if (k < D) body(D - kLanes);
 }
 
 }  // namespace quorva::host_forms

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "host_forms/form_registration.h"
@@ -31,49 +32,57 @@ bool fits_16_bits(const PathAggregationArgs& a) {
 // What a step does with the pixel's sums.
 enum class Sums { kLeave, kWrite, kAdd };
 
-typedef uint8_t CostLanes __attribute__((vector_size(kPathLanes)));
+typedef uint8_t CostLanes __attribute__((vector_size(lanes_in<PathLanes>)));
+typedef uint8_t WideCostLanes __attribute__((vector_size(lanes_in<WidePathLanes>)));
 
-__attribute__((always_inline)) inline PathLanes load_costs(const uint8_t* p) {
-  CostLanes v;
+template <class Lanes>
+__attribute__((always_inline)) inline Lanes load_costs(const uint8_t* p) {
+  std::conditional_t<sizeof(Lanes) == sizeof(PathLanes), CostLanes, WideCostLanes> v;
   std::memcpy(&v, p, sizeof v);
-  return __builtin_convertvector(v, PathLanes);
+  return __builtin_convertvector(v, Lanes);
 }
 
 // The penalties, the same for every step of a launch.
+template <class Lanes>
 struct StepLanes {
-  PathLanes p1;
-  PathLanes p2;
+  explicit StepLanes(const PathAggregationArgs& a)
+      : p1(Lanes{} + static_cast<uint16_t>(a.p1)), p2(Lanes{} + static_cast<uint16_t>(a.p2)) {}
+  Lanes p1;
+  Lanes p2;
 };
 
-// Puts a step's values of D ≥ 16 disparities, values(k) for k … k + 15, into the pixel's sums, a vector at a
-// time as each_vector takes them. Where the last vector overlaps the one before it, its values in the lanes
-// they share are the same again, and its sums are read before any are written, so that it writes the same
-// sums there too (and no read waits for a write it half overlaps).
-template <Sums kSums, class Values>
+// Puts a step's values of D ≥ lanes_in<Lanes> disparities, values(k) for k onwards, into the pixel's sums,
+// a vector at a time as each_vector takes them. Where the last vector overlaps the one before it, its values
+// in the lanes they share are the same again, and its sums are read before any are written, so that it
+// writes the same sums there too (and no read waits for a write it half overlaps).
+template <Sums kSums, class Lanes, class Values>
 __attribute__((always_inline)) inline void into_sums(int D, uint16_t* __restrict sum, Values&& values) {
-  const int tail = D - kPathLanes;
-  const bool ragged = D % kPathLanes != 0;
-  PathLanes tail_sums{};
-  if (kSums == Sums::kAdd && ragged) tail_sums = load_path(sum + tail);
-  each_vector(D, [&](int k) {
-    const PathLanes value = values(k);
+  constexpr int kLanes = lanes_in<Lanes>;
+  const int tail = D - kLanes;
+  const bool ragged = D % kLanes != 0;
+  Lanes tail_sums{};
+  if (kSums == Sums::kAdd && ragged) tail_sums = load_path<Lanes>(sum + tail);
+  each_vector<kLanes>(D, [&](int k) {
+    const Lanes value = values(k);
     if (kSums == Sums::kWrite) store_path(sum + k, value);
     if (kSums == Sums::kAdd)
-      store_path(sum + k, (ragged && k == tail ? tail_sums : load_path(sum + k)) + value);
+      store_path(sum + k, (ragged && k == tail ? tail_sums : load_path<Lanes>(sum + k)) + value);
   });
 }
 
-// A step of D ≥ 16 disparities from `prev`, whose least value is in every lane of `lowest`; leaves the
-// least of the new values there. `prev` and `cur` are padded by one value each side, as in the element form.
-template <Sums kSums>
+// A step of D ≥ lanes_in<Lanes> disparities from `prev`, whose least value is in every lane of `lowest`;
+// leaves the least of the new values there. `prev` and `cur` are padded by one value each side, as in the
+// element form.
+template <Sums kSums, class Lanes>
 inline void next_step(const uint8_t* __restrict cost, const uint16_t* __restrict prev,
-                      uint16_t* __restrict cur, uint16_t* sum, int D, PathLanes& lowest, const StepLanes& c) {
-  const PathLanes jump = lowest + c.p2;
-  PathLanes least_new = ~PathLanes{};
-  into_sums<kSums>(D, sum, [&](int k) {
-    const PathLanes step = least(load_path(prev + k), load_path(prev + k + 2)) + c.p1;
-    const PathLanes best = least(least(load_path(prev + k + 1), step), jump);
-    const PathLanes value = load_costs(cost + k) + best - lowest;
+                      uint16_t* __restrict cur, uint16_t* sum, int D, Lanes& lowest,
+                      const StepLanes<Lanes>& c) {
+  const Lanes jump = lowest + c.p2;
+  Lanes least_new = ~Lanes{};
+  into_sums<kSums, Lanes>(D, sum, [&](int k) {
+    const Lanes step = least(load_path<Lanes>(prev + k), load_path<Lanes>(prev + k + 2)) + c.p1;
+    const Lanes best = least(least(load_path<Lanes>(prev + k + 1), step), jump);
+    const Lanes value = load_costs<Lanes>(cost + k) + best - lowest;
     store_path(cur + k + 1, value);
     least_new = least(least_new, value);
     return value;
@@ -82,12 +91,12 @@ inline void next_step(const uint8_t* __restrict cost, const uint16_t* __restrict
 }
 
 // The first step of a path: its values are the pixel's costs.
-template <Sums kSums>
+template <Sums kSums, class Lanes>
 inline void first_step(const uint8_t* __restrict cost, uint16_t* __restrict cur, uint16_t* sum, int D,
-                       PathLanes& lowest) {
-  PathLanes least_new = ~PathLanes{};
-  into_sums<kSums>(D, sum, [&](int k) {
-    const PathLanes value = load_costs(cost + k);
+                       Lanes& lowest) {
+  Lanes least_new = ~Lanes{};
+  into_sums<kSums, Lanes>(D, sum, [&](int k) {
+    const Lanes value = load_costs<Lanes>(cost + k);
     store_path(cur + k + 1, value);
     least_new = least(least_new, value);
     return value;
@@ -95,13 +104,9 @@ inline void first_step(const uint8_t* __restrict cost, uint16_t* __restrict cur,
   lowest = least_everywhere(least_new);
 }
 
-StepLanes step_lanes(const PathAggregationArgs& a) {
-  return {PathLanes{} + static_cast<uint16_t>(a.p1), PathLanes{} + static_cast<uint16_t>(a.p2)};
-}
-
-template <Sums kSums>
-inline void step_16(const uint8_t* cost, const uint16_t* prev, uint16_t* cur, uint16_t* sum,
-                    PathLanes& lowest, const StepLanes& shared, int D) {
+template <Sums kSums, class Lanes>
+inline void step_in_lanes(const uint8_t* cost, const uint16_t* prev, uint16_t* cur, uint16_t* sum,
+                          Lanes& lowest, const StepLanes<Lanes>& shared, int D) {
   if (prev == nullptr) {
     first_step<kSums>(cost, cur, sum, D, lowest);
   } else {
@@ -110,24 +115,26 @@ inline void step_16(const uint8_t* cost, const uint16_t* prev, uint16_t* cur, ui
 }
 
 // kernels::path_step in 16-bit lanes; the element form's own step for fewer disparities than a vector holds.
+template <class Lanes>
 inline void path_step_16(const uint8_t* cost, const uint16_t* prev, uint16_t* cur, uint16_t* sum,
-                         PathLanes& lowest, const StepLanes& shared, const PathAggregationArgs& a,
+                         Lanes& lowest, const StepLanes<Lanes>& shared, const PathAggregationArgs& a,
                          bool overwrite) {
   const int D = a.disparities;
-  if (D < kPathLanes) return kernels::path_step(cost, prev, cur, sum, a, overwrite);
-  if (sum == nullptr) return step_16<Sums::kLeave>(cost, prev, cur, sum, lowest, shared, D);
-  if (overwrite) return step_16<Sums::kWrite>(cost, prev, cur, sum, lowest, shared, D);
-  step_16<Sums::kAdd>(cost, prev, cur, sum, lowest, shared, D);
+  if (D < lanes_in<Lanes>) return kernels::path_step(cost, prev, cur, sum, a, overwrite);
+  if (sum == nullptr) return step_in_lanes<Sums::kLeave>(cost, prev, cur, sum, lowest, shared, D);
+  if (overwrite) return step_in_lanes<Sums::kWrite>(cost, prev, cur, sum, lowest, shared, D);
+  step_in_lanes<Sums::kAdd>(cost, prev, cur, sum, lowest, shared, D);
 }
 
 // Core rows r0 … r1 − 1, stepped side by side: each row's step reads the values its previous step has just
 // written, and the other rows' steps between them give those writes time to land.
-QUORVA_MATCHER_CLONES void aggregate_rows(const PathAggregationArgs& a, int r0, int r1) {
+template <class Lanes>
+inline void aggregate_rows_in(const PathAggregationArgs& a, int r0, int r1) {
   const int D = a.disparities;
-  const StepLanes shared = step_lanes(a);
+  const StepLanes<Lanes> shared(a);
   uint16_t* prev[kRowBand];
   uint16_t* cur[kRowBand];
-  PathLanes lowest[kRowBand] = {};
+  Lanes lowest[kRowBand] = {};
   for (int r = r0; r < r1; ++r) kernels::padded_buffers(a.scratch, r, D, &prev[r - r0], &cur[r - r0]);
   for (int n = 0; n < 2 * a.width; ++n) {  // left to right, then right to left
     const long long x = n < a.width ? n : 2 * a.width - 1 - n;
@@ -148,13 +155,13 @@ QUORVA_MATCHER_CLONES void aggregate_rows(const PathAggregationArgs& a, int r0, 
 // rows and 91 disparities, which the second-level cache holds) until the up paths reach their row and both
 // go to the strip's sums together, so that those are read and written once. Sums are taken modulo
 // 2^16, so the order of their terms leaves them the same.
-QUORVA_MATCHER_CLONES void aggregate_column_band(const PathAggregationArgs& a, int x0, int x1,
-                                                 uint16_t* held) {
+template <class Lanes>
+inline void aggregate_column_band_in(const PathAggregationArgs& a, int x0, int x1, uint16_t* held) {
   const int D = a.disparities;
   const long long slot = D + 2;
   const long long band_row = static_cast<long long>(x1 - x0) * D;
-  const StepLanes shared = step_lanes(a);
-  PathLanes lowest[kBand] = {};
+  const StepLanes<Lanes> shared(a);
+  Lanes lowest[kBand] = {};
   for (int x = x0; x < x1; ++x) {
     uint16_t* prev;
     uint16_t* cur;
@@ -177,6 +184,18 @@ QUORVA_MATCHER_CLONES void aggregate_column_band(const PathAggregationArgs& a, i
     uint16_t* sum = a.sum + (static_cast<long long>(core_row) * a.width + x0) * D;
     for (long long i = 0; i < band_row; ++i) sum[i] = static_cast<uint16_t>(sum[i] + row_held[i]);
   }
+}
+
+// Both in wide lanes where a pixel has enough disparities to fill one.
+QUORVA_MATCHER_CLONES void aggregate_rows(const PathAggregationArgs& a, int r0, int r1) {
+  if (a.disparities >= lanes_in<WidePathLanes>) return aggregate_rows_in<WidePathLanes>(a, r0, r1);
+  aggregate_rows_in<PathLanes>(a, r0, r1);
+}
+QUORVA_MATCHER_CLONES void aggregate_column_band(const PathAggregationArgs& a, int x0, int x1,
+                                                 uint16_t* held) {
+  if (a.disparities >= lanes_in<WidePathLanes>)
+    return aggregate_column_band_in<WidePathLanes>(a, x0, x1, held);
+  aggregate_column_band_in<PathLanes>(a, x0, x1, held);
 }
 
 // A band of kRowBand core rows a chunk.
