@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <vector>
 
 #include "checks/kernel_catalogue.h"
@@ -110,6 +111,11 @@ bool match_views(device::Backend& backend, const float* image0, const float* ima
   const int across = (width + settings.window - 1) / settings.window;
   const int down = (height + settings.window - 1) / settings.window;
 
+  // The point search's host part needs only the images: it runs beside the device's work.
+  std::future<qc::PointSearch> search = std::async([&] {
+    return qc::prepare_point_search(qc::luminance_plane(image0, width, height),
+                                    qc::luminance_plane(image1, width, height), width, height);
+  });
   DeviceBuffers memory(backend);
   MatchBuffers b;
   for (int g = 0; g < 2; ++g) {
@@ -172,9 +178,8 @@ bool match_views(device::Backend& backend, const float* image0, const float* ima
   std::vector<qc::PointMatch> points;
   if (!ok || !backend.memcpy_to_host(vertical.data(), b.vertical, windows) ||
       !backend.memcpy_to_host(vertical_offsets.data(), b.vertical_offsets, windows * sizeof(int)) ||
-      !qc::match_points(backend, qc::luminance_plane(image0, width, height),
-                        qc::luminance_plane(image1, width, height), width, height, dmin,
-                        settings.max_disparity, qc::vertical_search(width, height), T, points)) {
+      !qc::match_prepared_points(backend, search.get(), dmin, settings.max_disparity,
+                                 qc::vertical_search(width, height), T, points)) {
     return false;
   }
   // A window's own findings mean nothing where the matching cannot tell a pattern's periods apart; the

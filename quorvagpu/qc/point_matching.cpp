@@ -154,20 +154,33 @@ std::vector<int> textured_points(const std::vector<float>& luminance, int width,
   return points;
 }
 
-bool match_points(device::Backend& backend, const std::vector<float>& first, const std::vector<float>& second,
-                  int width, int height, int min_dx, int max_dx, int max_dy, int T,
-                  std::vector<PointMatch>& matches) {
-  matches.clear();
-  const int L = coarsest_level(width, height);
-  const int margin = std::max(kernels::kFineRadius + 3, (kernels::kCoarseRadius + 2) << L);
+PointSearch prepare_point_search(const std::vector<float>& first, const std::vector<float>& second, int width,
+                                 int height) {
+  PointSearch search;
+  search.width = width;
+  search.height = height;
+  search.coarsest = coarsest_level(width, height);
+  const int margin = std::max(kernels::kFineRadius + 3, (kernels::kCoarseRadius + 2) << search.coarsest);
   const int cell = std::max(16, std::max(width, height) / 32);
-  const std::vector<int> points = textured_points(first, width, height, cell, margin);
+  search.points = textured_points(first, width, height, cell, margin);
+  if (search.points.empty()) return search;
+  search.levels[0] = pyramid(first, width, height, search.coarsest, search.planes[0]);
+  search.levels[1] = pyramid(second, width, height, search.coarsest, search.planes[1]);
+  return search;
+}
+
+bool match_prepared_points(device::Backend& backend, const PointSearch& search, int min_dx, int max_dx,
+                           int max_dy, int T, std::vector<PointMatch>& matches) {
+  matches.clear();
+  const std::vector<int>& points = search.points;
   const int count = static_cast<int>(points.size() / 2);
   if (count == 0) return true;
 
   kernels::MatchPointsArgs a{};
-  const std::vector<float> levels1 = pyramid(first, width, height, L, a.first);
-  const std::vector<float> levels2 = pyramid(second, width, height, L, a.second);
+  a.first = search.planes[0];
+  a.second = search.planes[1];
+  const std::vector<float>& levels1 = search.levels[0];
+  const std::vector<float>& levels2 = search.levels[1];
   DeviceBuffers memory(backend);
   float* planes1 = memory.take<float>(levels1.size());
   float* planes2 = memory.take<float>(levels2.size());
@@ -181,7 +194,7 @@ bool match_points(device::Backend& backend, const std::vector<float>& first, con
   a.threads = T;
   a.first.pixels = planes1;
   a.second.pixels = planes2;
-  a.coarsest = L;
+  a.coarsest = search.coarsest;
   a.points = device_points;
   a.count = count;
   a.min_dx = min_dx;
@@ -198,6 +211,13 @@ bool match_points(device::Backend& backend, const std::vector<float>& first, con
     matches.push_back({points[2 * i], points[2 * i + 1], o[0], o[1], o[2], o[3], o[4]});
   }
   return true;
+}
+
+bool match_points(device::Backend& backend, const std::vector<float>& first, const std::vector<float>& second,
+                  int width, int height, int min_dx, int max_dx, int max_dy, int T,
+                  std::vector<PointMatch>& matches) {
+  return match_prepared_points(backend, prepare_point_search(first, second, width, height), min_dx, max_dx,
+                               max_dy, T, matches);
 }
 
 }  // namespace quorva::qc

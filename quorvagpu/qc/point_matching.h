@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/backend.h"
+#include "kernels/point_match_kernels.h"
 
 namespace quorva::qc {
 
@@ -40,6 +41,25 @@ void box_sums(std::array<std::vector<float>*, 3> planes, int width, int height);
 
 // Rows searched each way for the points: enough for a rotation of over a degree at the corners.
 int vertical_search(int width, int height);
+
+// The host's part of a search for points: the points chosen in the first eye and both eyes' pyramids. It
+// needs no device, so that a caller can prepare it while the device works on something else.
+struct PointSearch {
+  int width = 0;
+  int height = 0;
+  int coarsest = 0;         // the level the search starts at
+  std::vector<int> points;  // x, y of each point at level 0
+  std::array<std::vector<float>, 2> levels;
+  std::array<kernels::PyramidPlanes, 2> planes{};  // where each level lies in `levels` (pixels not set)
+};
+
+PointSearch prepare_point_search(const std::vector<float>& first, const std::vector<float>& second, int width,
+                                 int height);
+
+// Matches a prepared search's points over horizontal offsets min_dx … max_dx and vertical ones within
+// ±max_dy, as match_points does.
+bool match_prepared_points(device::Backend& backend, const PointSearch& search, int min_dx, int max_dx,
+                           int max_dy, int threads_per_block, std::vector<PointMatch>& matches);
 
 // Matches the textured points of `first` in `second` (luminance planes of width × height) over horizontal
 // offsets min_dx … max_dx and vertical ones within ±max_dy. A point that found nothing has x2 and y2
