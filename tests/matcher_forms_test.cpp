@@ -86,6 +86,8 @@ TEST(MatcherForms, CensusSignaturesAreTheElementForms) {
 
 struct CostCase {
   int width, image_rows, strip_top, strip_rows, min_disparity, disparities;
+  int stride = 0;  // places a pixel takes in the volume; 0: its disparities
+  int places() const { return stride > 0 ? stride : disparities; }
 };
 
 class MatchCostFormTest : public testing::TestWithParam<CostCase> {};
@@ -95,10 +97,10 @@ TEST_P(MatchCostFormTest, WritesTheElementFormsCosts) {
   const CensusPair census = census_pair(c.width, c.image_rows, 3, 0, c.width);
   const int n = c.width * c.strip_rows;
   for (const Launch& l : launches_over(n, 16)) {
-    std::vector<uint8_t> element(static_cast<std::size_t>(n) * c.disparities, 0xab), fast(element);
-    const kernels::MatchCostArgs a{l.threads,    census.first.data(), census.second.data(), element.data(),
-                                   c.width,      c.strip_top,         c.strip_rows,         c.min_disparity,
-                                   c.disparities};
+    std::vector<uint8_t> element(static_cast<std::size_t>(n) * c.places(), 0xab), fast(element);
+    const kernels::MatchCostArgs a{l.threads,     census.first.data(), census.second.data(), element.data(),
+                                   c.width,       c.strip_top,         c.strip_rows,         c.min_disparity,
+                                   c.disparities, c.places()};
     kernels::MatchCostArgs b = a;
     b.cost = fast.data();
     run_both(catalogue::MatchCost, a, b, l);
@@ -107,24 +109,37 @@ TEST_P(MatchCostFormTest, WritesTheElementFormsCosts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Strips, MatchCostFormTest,
-                         testing::Values(CostCase{37, 9, 2, 5, -13, 29},  // past both edges
-                                         CostCase{5, 3, 0, 3, -9, 21},    // wider than the image
-                                         CostCase{64, 4, 1, 3, 0, 1},     // one disparity
-                                         CostCase{19, 7, 4, 3, 20, 5}));  // every candidate beyond it
+                         testing::Values(CostCase{37, 9, 2, 5, -13, 29},      // past both edges
+                                         CostCase{5, 3, 0, 3, -9, 21},        // wider than the image
+                                         CostCase{64, 4, 1, 3, 0, 1},         // one disparity
+                                         CostCase{19, 7, 4, 3, 20, 5},        // every candidate beyond it
+                                         CostCase{37, 9, 2, 5, -13, 29, 32},  // places beyond the disparities
+                                         CostCase{23, 4, 0, 4, -40, 91, 96}));
 
 struct PathCase {
   int width, strip_rows, core_begin, core_rows, disparities, p1, p2;
+  int stride = 0;  // places a pixel takes in the volumes; 0: its disparities
+  int places() const { return stride > 0 ? stride : disparities; }
 };
+
+// The first `values` of every pixel's `places`: what a volume holds beyond them is no kernel's result.
+template <class T>
+std::vector<T> pixel_values(const std::vector<T>& volume, int values, int places) {
+  std::vector<T> out;
+  for (std::size_t p = 0; p < volume.size(); p += places)
+    out.insert(out.end(), &volume[p], &volume[p] + values);
+  return out;
+}
 
 class PathAggregationFormTest : public testing::TestWithParam<PathCase> {};
 
 TEST_P(PathAggregationFormTest, SumsTheElementFormsPathCosts) {
   const PathCase c = GetParam();
-  const std::size_t volume = static_cast<std::size_t>(c.strip_rows) * c.width * c.disparities;
+  const std::size_t volume = static_cast<std::size_t>(c.strip_rows) * c.width * c.places();
   std::vector<uint8_t> cost = seeded_integers<uint8_t>(volume, c.width, 0, kernels::kCensusBits);
   for (std::size_t i = 0; i < cost.size(); i += 97) cost[i] = 255;  // any byte a cost volume can hold
   const std::vector<uint16_t> start =
-      seeded_integers<uint16_t>(static_cast<std::size_t>(c.core_rows) * c.width * c.disparities, 5, 0, 65535);
+      seeded_integers<uint16_t>(static_cast<std::size_t>(c.core_rows) * c.width * c.places(), 5, 0, 65535);
   const std::size_t scratch =
       static_cast<std::size_t>(std::max(c.width, c.core_rows)) * 2 * (c.disparities + 2);
   struct Direction {
@@ -137,9 +152,9 @@ TEST_P(PathAggregationFormTest, SumsTheElementFormsPathCosts) {
       std::vector<uint16_t> element = start, fast = start;
       std::vector<uint16_t> scratch_element(scratch, 1), scratch_fast(scratch, 2);
       const kernels::PathAggregationArgs a{
-          l.threads,    cost.data(),  element.data(), scratch_element.data(), c.width,
-          c.strip_rows, c.core_begin, c.core_rows,    c.disparities,          c.p1,
-          c.p2};
+          l.threads,     cost.data(),  element.data(), scratch_element.data(),
+          c.width,       c.strip_rows, c.core_begin,   c.core_rows,
+          c.disparities, c.places(),   c.p1,           c.p2};
       kernels::PathAggregationArgs b = a;
       b.sum = fast.data();
       b.scratch = scratch_fast.data();
@@ -148,7 +163,9 @@ TEST_P(PathAggregationFormTest, SumsTheElementFormsPathCosts) {
       if (l.threads != l.block_size) omp_set_num_threads(1);
       run_both(d.kernel, a, b, l);
       omp_set_num_threads(threads);
-      ASSERT_EQ(element, fast) << d.kernel.entry.name << ", " << l.blocks << " blocks of " << l.block_size;
+      ASSERT_EQ(pixel_values(element, c.disparities, c.places()),
+                pixel_values(fast, c.disparities, c.places()))
+          << d.kernel.entry.name << ", " << l.blocks << " blocks of " << l.block_size;
     }
   }
 }
@@ -165,8 +182,13 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{19, 5, 1, 3, 17, 0, 0},   // no penalties
                     PathCase{21, 7, 1, 3, 33, 300, kernels::kPathPad - 255},  // the largest jump in 16 bits
                     PathCase{21, 7, 1, 3, 32, kernels::kPathPad, kernels::kPathPad - 255},
-                    PathCase{21, 7, 1, 3, 17, 65535, 96},   // beyond: the element form
-                    PathCase{21, 7, 1, 3, 17, 5, 20000}));  // likewise
+                    PathCase{21, 7, 1, 3, 17, 65535, 96},  // beyond: the element form
+                    PathCase{21, 7, 1, 3, 17, 5, 20000},   // likewise
+                    // places beyond the disparities, as the matcher leaves them
+                    PathCase{33, 9, 2, 4, 91, 8, 96, 96}, PathCase{19, 5, 1, 3, 33, 8, 96, 64},
+                    PathCase{19, 5, 1, 3, 64, 8, 96, 64},
+                    PathCase{21, 7, 1, 3, 100, 300, kernels::kPathPad - 255, 128},
+                    PathCase{19, 5, 1, 3, 129, 8, 96, 160}, PathCase{19, 5, 1, 3, 29, 8, 96, 32}));
 
 // Choices of few values, so that ties are common, on images of one row, one column, two of each and more.
 TEST(MedianDisparityForm, TakesTheElementFormsMedians) {
@@ -188,7 +210,9 @@ TEST(MedianDisparityForm, TakesTheElementFormsMedians) {
 
 struct SelectCase {
   int width, core_rows, first_row, min_disparity, disparities, uniqueness_percent, max_distance;
-  int base = 0;  // added to the small sums, so that the least can be large
+  int base = 0;    // added to the small sums, so that the least can be large
+  int stride = 0;  // places a pixel takes in the sums' volume; 0: its disparities
+  int places() const { return stride > 0 ? stride : disparities; }
 };
 
 class SelectDisparityFormTest : public testing::TestWithParam<SelectCase> {};
@@ -199,7 +223,7 @@ TEST_P(SelectDisparityFormTest, ChoosesTheElementFormsDisparities) {
   const CensusPair census = census_pair(c.width, height, -4, 0, c.disparities);
   // Small sums, so that equal and nearly equal costs are common, and some up to the largest a sum holds.
   std::vector<uint16_t> sums = seeded_integers<uint16_t>(
-      static_cast<std::size_t>(c.core_rows) * c.width * c.disparities, c.width, c.base, c.base + 12);
+      static_cast<std::size_t>(c.core_rows) * c.width * c.places(), c.width, c.base, c.base + 12);
   const std::vector<uint16_t> large = seeded_integers<uint16_t>(sums.size(), 9, 0, 65535);
   for (std::size_t i = 0; i < sums.size(); i += 3) sums[i] = large[i];
   const std::size_t pixels = static_cast<std::size_t>(c.width) * height;
@@ -208,20 +232,11 @@ TEST_P(SelectDisparityFormTest, ChoosesTheElementFormsDisparities) {
     std::vector<int16_t> first_e(pixels, -7), first_f(first_e), second_e(first_e), second_f(first_e);
     std::vector<uint8_t> ambiguous_e(pixels, 9), ambiguous_f(ambiguous_e);
     const long long first_pixel = static_cast<long long>(c.first_row) * c.width;
-    const kernels::SelectDisparityArgs a{l.threads,
-                                         sums.data(),
-                                         census.first.data(),
-                                         census.second.data(),
-                                         first_e.data(),
-                                         ambiguous_e.data(),
-                                         second_e.data(),
-                                         c.width,
-                                         c.core_rows,
-                                         first_pixel,
-                                         c.min_disparity,
-                                         c.disparities,
-                                         c.uniqueness_percent,
-                                         c.max_distance};
+    const kernels::SelectDisparityArgs a{
+        l.threads,      sums.data(),          census.first.data(), census.second.data(),
+        first_e.data(), ambiguous_e.data(),   second_e.data(),     c.width,
+        c.core_rows,    first_pixel,          c.min_disparity,     c.disparities,
+        c.places(),     c.uniqueness_percent, c.max_distance};
     kernels::SelectDisparityArgs b = a;
     b.first_k = first_f.data();
     b.ambiguous = ambiguous_f.data();

@@ -86,16 +86,15 @@ int first_eye_choice(const SelectDisparityArgs& a, const Lanes& lane_index, cons
 // order makes both eyes' choices, so that each pixel's sums come from memory once.
 template <class Lanes>
 inline void select_row_in(const SelectDisparityArgs& a, int r, int count, int* cost, int16_t* choice) {
-  const int D = a.disparities;
   const Lanes lane_index = lane_indices<Lanes>();
-  const uint16_t* sums = a.sum + static_cast<long long>(r) * a.width * D;
+  const uint16_t* sums = a.sum + static_cast<long long>(r) * a.width * a.stride;
   const long long row = a.first_pixel + static_cast<long long>(r) * a.width;
   for (int x2 = 0; x2 < a.width; ++x2) {
     cost[x2] = INT_MAX;
     choice[x2] = -1;
   }
   for (int x = 0; x < a.width; ++x) {
-    const uint16_t* own = sums + static_cast<long long>(x) * D;
+    const uint16_t* own = sums + static_cast<long long>(x) * a.stride;
     second_eye_candidates(a, own, x, cost, choice);
     if (x >= count) continue;
     bool ambiguous = false;
@@ -121,8 +120,8 @@ struct SelectDisparityForm {
     // Fewer disparities than a vector holds are the element form's, and so are more than the matcher ever
     // searches (2^15 − 1), well short of where the lanes' 16-bit indices and distances would wrap; beyond
     // the percentages here its products of costs and percentages could leave an int.
-    if (a.width < 1 || a.disparities < kPathLanes || a.disparities > INT16_MAX || a.uniqueness_percent < 0 ||
-        a.uniqueness_percent > 100)
+    if (a.width < 1 || a.disparities < kPathLanes || a.disparities > INT16_MAX || a.stride < a.disparities ||
+        a.uniqueness_percent < 0 || a.uniqueness_percent > 100)
       return -1;
     return static_cast<long long>(a.width) * a.core_rows;
   }

@@ -12,7 +12,8 @@ namespace {
 using kernels::MatchCostArgs;
 
 // Pixels first … end − 1 of the strip. Candidate k of pixel x is the second eye's pixel x + min_disparity + k
-// of the same row; those beyond the image cost every bit, as in the element form.
+// of the same row; those beyond the image, and the places beyond the disparities, cost every bit, as in the
+// element form.
 inline void pixel_costs(const MatchCostArgs& a, int first, int end) {
   const int D = a.disparities;
   for (int i = first; i < end; ++i) {
@@ -21,13 +22,13 @@ inline void pixel_costs(const MatchCostArgs& a, int first, int end) {
     const std::uint64_t own = a.census0[row + x];
     const long long start = static_cast<long long>(x) + a.min_disparity;
     const Candidates inside = candidates_inside(start, D, a.width);
-    std::uint8_t* out = a.cost + static_cast<long long>(i) * D;
+    std::uint8_t* out = a.cost + static_cast<long long>(i) * a.stride;
     for (int k = 0; k < inside.begin; ++k) out[k] = kernels::kCensusBits;
     const std::uint64_t* partners = a.census1 + row;
     for (int k = inside.begin; k < inside.end; ++k) {
       out[k] = static_cast<std::uint8_t>(kernels::census_distance(own, partners[start + k]));
     }
-    for (int k = inside.end; k < D; ++k) out[k] = kernels::kCensusBits;
+    for (int k = inside.end; k < a.stride; ++k) out[k] = kernels::kCensusBits;
   }
 }
 

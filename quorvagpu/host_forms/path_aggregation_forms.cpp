@@ -25,8 +25,8 @@ constexpr int kRowBand = 4;  // rows whose paths step along together
 // penalties it never exceeds the pad, no step's candidate (the pad plus p1 at most) leaves 16 bits, and no
 // step falls below the minimum it subtracts: 16-bit lanes give the element form's integers exactly.
 bool fits_16_bits(const PathAggregationArgs& a) {
-  return a.disparities >= 1 && a.p1 >= 0 && a.p1 <= kernels::kPathPad && a.p2 >= 0 &&
-         a.p2 <= kernels::kPathPad - 255;
+  return a.disparities >= 1 && a.stride >= a.disparities && a.p1 >= 0 && a.p1 <= kernels::kPathPad &&
+         a.p2 >= 0 && a.p2 <= kernels::kPathPad - 255;
 }
 
 // What a step does with the pixel's sums.
@@ -141,9 +141,9 @@ inline void aggregate_rows_in(const PathAggregationArgs& a, int r0, int r1) {
     for (int r = r0; r < r1; ++r) {
       const int i = r - r0;
       const long long pixel = static_cast<long long>(r) * a.width + x;
-      path_step_16(a.cost + (a.core_begin * static_cast<long long>(a.width) + pixel) * D,
-                   n % a.width == 0 ? nullptr : prev[i], cur[i], a.sum + pixel * D, lowest[i], shared, a,
-                   n < a.width);
+      path_step_16(a.cost + (a.core_begin * static_cast<long long>(a.width) + pixel) * a.stride,
+                   n % a.width == 0 ? nullptr : prev[i], cur[i], a.sum + pixel * a.stride, lowest[i], shared,
+                   a, n < a.width);
       std::swap(prev[i], cur[i]);
     }
   }
@@ -159,7 +159,7 @@ template <class Lanes>
 inline void aggregate_column_band_in(const PathAggregationArgs& a, int x0, int x1, uint16_t* held) {
   const int D = a.disparities;
   const long long slot = D + 2;
-  const long long band_row = static_cast<long long>(x1 - x0) * D;
+  const long long band_row = static_cast<long long>(x1 - x0) * a.stride;
   const StepLanes<Lanes> shared(a);
   Lanes lowest[kBand] = {};
   for (int x = x0; x < x1; ++x) {
@@ -175,13 +175,13 @@ inline void aggregate_column_band_in(const PathAggregationArgs& a, int x0, int x
     uint16_t* row_held = core_row >= 0 && core_row < a.core_rows ? held + core_row * band_row : nullptr;
     for (int x = x0; x < x1; ++x) {
       uint16_t* own = a.scratch + static_cast<long long>(x) * 2 * slot;
-      const uint8_t* cost = a.cost + (static_cast<long long>(y) * a.width + x) * D;
+      const uint8_t* cost = a.cost + (static_cast<long long>(y) * a.width + x) * a.stride;
       path_step_16(cost, n == 0 ? nullptr : own + (s % 2) * slot, own + (1 - s % 2) * slot,
-                   row_held == nullptr ? nullptr : row_held + (x - x0) * D, lowest[x - x0], shared, a,
+                   row_held == nullptr ? nullptr : row_held + (x - x0) * a.stride, lowest[x - x0], shared, a,
                    downward);
     }
     if (row_held == nullptr || downward) continue;
-    uint16_t* sum = a.sum + (static_cast<long long>(core_row) * a.width + x0) * D;
+    uint16_t* sum = a.sum + (static_cast<long long>(core_row) * a.width + x0) * a.stride;
     for (long long i = 0; i < band_row; ++i) sum[i] = static_cast<uint16_t>(sum[i] + row_held[i]);
   }
 }
@@ -218,7 +218,7 @@ struct AggregateColumnsForm {
     aggregate_column_band(a, first, end, scratch.take<uint16_t>(held_values()));
   }
   std::size_t held_values() const {
-    return static_cast<std::size_t>(std::max(a.core_rows, 0)) * kBand * std::max(a.disparities, 0);
+    return static_cast<std::size_t>(std::max(a.core_rows, 0)) * kBand * std::max(a.stride, 0);
   }
   const PathAggregationArgs& a;
 };

@@ -39,6 +39,10 @@ struct MatchBuffers {
   int* vertical_offsets = nullptr;
 };
 
+// Places a pixel takes in the cost and sum volumes: its disparities, rounded up to whole vectors of 32 where
+// it has that many, so that the host's forms find every pixel's values aligned and a whole last vector.
+int volume_stride(int D) { return D < 32 ? D : (D + 31) / 32 * 32; }
+
 // Elements of each of the matcher's buffers, from the image size and the search range.
 struct MatchSizes {
   std::size_t pixels = 0;
@@ -56,8 +60,8 @@ MatchSizes match_sizes(int width, int height, int D, int window, const MatcherTu
   const std::size_t down = (static_cast<std::size_t>(height) + window - 1) / window;
   MatchSizes n;
   n.pixels = static_cast<std::size_t>(width) * height;
-  n.cost = static_cast<std::size_t>(strip_rows_max) * width * D;
-  n.sum = static_cast<std::size_t>(core_rows_max) * width * D;
+  n.cost = static_cast<std::size_t>(strip_rows_max) * width * volume_stride(D);
+  n.sum = static_cast<std::size_t>(core_rows_max) * width * volume_stride(D);
   n.scratch = static_cast<std::size_t>(std::max(width, core_rows_max)) * 2 * (D + 2);
   n.windows = across * down;
   n.core_rows = static_cast<std::size_t>(core_rows_max);
@@ -74,24 +78,25 @@ bool settings_usable(int width, int height, const ParallaxSettings& s) {
 bool match_strips(device::Backend& backend, const MatchBuffers& b, int width, int height, int min_disparity,
                   int D, const MatcherTuning& tuning, int T) {
   bool ok = true;
+  const int stride = volume_stride(D);
   for (int core_top = 0; core_top < height; core_top += tuning.strip_core_rows) {
     const int core_rows = std::min(tuning.strip_core_rows, height - core_top);
     const int strip_top = std::max(0, core_top - tuning.strip_overlap);
     const int strip_bottom = std::min(height, core_top + core_rows + tuning.strip_overlap);
     const int strip_rows = strip_bottom - strip_top;
     const long long strip_pixels = static_cast<long long>(strip_rows) * width;
-    ok &=
-        device::launch(backend, catalogue::MatchCost, device::blocks_for(strip_pixels, T), T,
-                       {T, b.census[0], b.census[1], b.cost, width, strip_top, strip_rows, min_disparity, D});
+    ok &= device::launch(
+        backend, catalogue::MatchCost, device::blocks_for(strip_pixels, T), T,
+        {T, b.census[0], b.census[1], b.cost, width, strip_top, strip_rows, min_disparity, D, stride});
     const kernels::PathAggregationArgs paths{
-        T,         b.cost, b.sum,     b.scratch, width, strip_rows, core_top - strip_top,
-        core_rows, D,      tuning.p1, tuning.p2};
+        T,         b.cost, b.sum,  b.scratch, width,    strip_rows, core_top - strip_top,
+        core_rows, D,      stride, tuning.p1, tuning.p2};
     ok &= device::launch(backend, catalogue::AggregateRows, device::blocks_for(core_rows, T), T, paths);
     ok &= device::launch(backend, catalogue::AggregateColumns, device::blocks_for(width, T), T, paths);
     ok &= device::launch(backend, catalogue::SelectDisparity,
                          device::blocks_for(static_cast<long long>(core_rows) * width, T), T,
                          {T, b.sum, b.census[0], b.census[1], b.chosen_k, b.ambiguous, b.second_k, width,
-                          core_rows, static_cast<long long>(core_top) * width, min_disparity, D,
+                          core_rows, static_cast<long long>(core_top) * width, min_disparity, D, stride,
                           tuning.uniqueness_percent, tuning.max_distance});
   }
   return ok;
