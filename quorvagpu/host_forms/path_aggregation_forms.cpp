@@ -126,6 +126,116 @@ inline void path_step_16(const uint8_t* cost, const uint16_t* prev, uint16_t* cu
   step_in_lanes<Sums::kAdd>(cost, prev, cur, sum, lowest, shared, D);
 }
 
+// Paths whose values stay in registers from step to step: N vectors of 32 disparities for D ≤ 32 · N, the
+// places past D holding the pad, so that a step finds its neighbours at k ± 1 by moving lanes instead of
+// reading back what the step before wrote (which waits for those writes whenever a read straddles two of
+// them). It reads N whole vectors of a pixel's costs and sums, so a pixel must take that many places.
+constexpr int kMostHeldVectors = 4;
+
+bool held_in_registers(const PathAggregationArgs& a) {
+  const int vectors = (a.disparities + lanes_in<WidePathLanes> - 1) / lanes_in<WidePathLanes>;
+  return a.disparities >= lanes_in<WidePathLanes> && vectors <= kMostHeldVectors &&
+         a.stride >= vectors * lanes_in<WidePathLanes>;
+}
+
+template <int N>
+struct HeldPath {
+  WidePathLanes value[N];
+  WidePathLanes lowest;  // the least value, in every lane
+};
+
+// What every step of a launch shares.
+struct HeldLanes {
+  explicit HeldLanes(const PathAggregationArgs& a, int vectors)
+      : p1(WidePathLanes{} + static_cast<uint16_t>(a.p1)),
+        p2(WidePathLanes{} + static_cast<uint16_t>(a.p2)),
+        pad(WidePathLanes{} + kernels::kPathPad) {
+    for (int i = 0; i < lanes_in<WidePathLanes>; ++i) {
+      past_disparities[i] = (vectors - 1) * lanes_in<WidePathLanes> + i >= a.disparities ? 0xffff : 0;
+    }
+  }
+  WidePathLanes p1;
+  WidePathLanes p2;
+  WidePathLanes pad;
+  WidePathLanes past_disparities;  // the last vector's lanes past D
+};
+
+// Lane i of the result is lane i − 1 of `v`, lane 0 the last of `before`; and lane i + 1 of `v`, the last
+// lane the first of `after`.
+__attribute__((always_inline)) inline WidePathLanes moved_up(const WidePathLanes& before,
+                                                             const WidePathLanes& v) {
+  return __builtin_shufflevector(before, v, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
+                                 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62);
+}
+__attribute__((always_inline)) inline WidePathLanes moved_down(const WidePathLanes& v,
+                                                               const WidePathLanes& after) {
+  return __builtin_shufflevector(v, after, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32);
+}
+
+// One step of a held path (its first when `first`): the element form's step, and its sums.
+template <Sums kSums, int N>
+__attribute__((always_inline)) inline void held_step(HeldPath<N>& path, const uint8_t* cost, uint16_t* sum,
+                                                     bool first, const HeldLanes& c) {
+  constexpr int kLanes = lanes_in<WidePathLanes>;
+  WidePathLanes next[N];
+  WidePathLanes least_new = ~WidePathLanes{};
+  const WidePathLanes jump = path.lowest + c.p2;
+  for (int j = 0; j < N; ++j) {
+    const WidePathLanes costs = load_costs<WidePathLanes>(cost + j * kLanes);
+    WidePathLanes value = costs;
+    if (!first) {
+      const WidePathLanes below = moved_up(j > 0 ? path.value[j - 1] : c.pad, path.value[j]);
+      const WidePathLanes above = moved_down(path.value[j], j + 1 < N ? path.value[j + 1] : c.pad);
+      const WidePathLanes best = least(least(path.value[j], least(below, above) + c.p1), jump);
+      value = costs + best - path.lowest;
+    }
+    if (j == N - 1) value = c.past_disparities != 0 ? c.pad : value;
+    next[j] = value;
+    least_new = least(least_new, value);
+    if (kSums == Sums::kWrite) store_path(sum + j * kLanes, value);
+    if (kSums == Sums::kAdd) store_path(sum + j * kLanes, load_path<WidePathLanes>(sum + j * kLanes) + value);
+  }
+  for (int j = 0; j < N; ++j) path.value[j] = next[j];
+  path.lowest = least_everywhere(least_new);
+}
+
+// Core rows r0 … r0 + R − 1 with their paths held, stepped side by side.
+template <int N, int R>
+inline void held_rows(const PathAggregationArgs& a, int r0) {
+  const HeldLanes shared(a, N);
+  HeldPath<N> path[R] = {};
+  const long long row_pixels = a.width;
+  const uint8_t* cost = a.cost + (a.core_begin + static_cast<long long>(r0)) * row_pixels * a.stride;
+  uint16_t* sum = a.sum + r0 * row_pixels * a.stride;
+  for (int n = 0; n < 2 * a.width; ++n) {  // left to right, then right to left
+    const long long x = n < a.width ? n : 2 * a.width - 1 - n;
+    for (int i = 0; i < R; ++i) {
+      const long long place = (i * row_pixels + x) * a.stride;
+      if (n < a.width) {
+        held_step<Sums::kWrite>(path[i], cost + place, sum + place, n == 0, shared);
+      } else {
+        held_step<Sums::kAdd>(path[i], cost + place, sum + place, n == a.width, shared);
+      }
+    }
+  }
+}
+
+template <int N>
+inline void held_rows_of(const PathAggregationArgs& a, int r0, int r1) {
+  static_assert(kRowBand == 4, "a band's rows, one case each");
+  switch (r1 - r0) {
+    case 4:
+      return held_rows<N, 4>(a, r0);
+    case 3:
+      return held_rows<N, 3>(a, r0);
+    case 2:
+      return held_rows<N, 2>(a, r0);
+    default:
+      return held_rows<N, 1>(a, r0);
+  }
+}
+
 // Core rows r0 … r1 − 1, stepped side by side: each row's step reads the values its previous step has just
 // written, and the other rows' steps between them give those writes time to land.
 template <class Lanes>
@@ -186,8 +296,22 @@ inline void aggregate_column_band_in(const PathAggregationArgs& a, int x0, int x
   }
 }
 
-// Both in wide lanes where a pixel has enough disparities to fill one.
+// Both in wide lanes where a pixel has enough disparities to fill one; the rows held in registers where
+// they fit.
 QUORVA_MATCHER_CLONES void aggregate_rows(const PathAggregationArgs& a, int r0, int r1) {
+  if (r1 <= r0) return;
+  if (held_in_registers(a)) {
+    switch ((a.disparities + lanes_in<WidePathLanes> - 1) / lanes_in<WidePathLanes>) {
+      case 1:
+        return held_rows_of<1>(a, r0, r1);
+      case 2:
+        return held_rows_of<2>(a, r0, r1);
+      case 3:
+        return held_rows_of<3>(a, r0, r1);
+      default:
+        return held_rows_of<4>(a, r0, r1);
+    }
+  }
   if (a.disparities >= lanes_in<WidePathLanes>) return aggregate_rows_in<WidePathLanes>(a, r0, r1);
   aggregate_rows_in<PathLanes>(a, r0, r1);
 }
