@@ -260,9 +260,15 @@ INSTANTIATE_TEST_SUITE_P(
                     // large least sums: rivals up to the largest sum when little is kept
                     SelectCase{23, 4, 1, -5, 19, 99, 16, 65000}, SelectCase{23, 4, 1, -5, 17, 1, 16, 30000},
                     SelectCase{23, 4, 1, -5, 45, 99, 16, 65000}, SelectCase{23, 4, 1, -5, 37, 1, 16, 30000},
-                    SelectCase{40, 3, 1, -8, 64, 10, 16},     // whole wide vectors
-                    SelectCase{3, 1, 0, -1, 32767, 10, 16},   // the most in lanes
-                    SelectCase{23, 4, 1, -5, 19, 150, 16}));  // beyond: the element form
+                    SelectCase{40, 3, 1, -8, 64, 10, 16},  // whole wide vectors
+                    // places beyond the disparities, as the matcher leaves them
+                    SelectCase{23, 4, 1, -5, 45, 99, 16, 65000, 64},
+                    SelectCase{37, 5, 2, -45, 91, 10, 16, 0, 96}, SelectCase{9, 3, 0, -20, 41, 10, 16, 0, 64},
+                    SelectCase{40, 3, 1, -8, 100, 0, 48, 0, 128},
+                    SelectCase{41, 2, 0, 30, 91, 10, 16, 0, 96},   // every candidate right of the pixel
+                    SelectCase{41, 2, 0, -90, 70, 10, 16, 0, 96},  // every candidate left of it
+                    SelectCase{3, 1, 0, -1, 32767, 10, 16},        // the most in lanes
+                    SelectCase{23, 4, 1, -5, 19, 150, 16}));       // beyond: the element form
 
 struct OffsetCase {
   int width, height, window, min_disparity, disparities, max_vertical, stride, dx, dy;

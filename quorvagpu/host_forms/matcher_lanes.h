@@ -79,6 +79,23 @@ template <class Lanes>
 __attribute__((always_inline)) inline Lanes least(const Lanes& a, const Lanes& b) {
   return a < b ? a : b;
 }
+// Masks of lanes, every bit set where a lane holds and none elsewhere, by arithmetic alone: GCC takes
+// comparisons and conditional expressions of vectors apart lane by lane where they are inlined into a clone
+// (least() it keeps whole). Lanes are 16 bits.
+template <class Lanes>
+__attribute__((always_inline)) inline Lanes zero_lanes(const Lanes& v) {  // v == 0
+  return ((v | (Lanes{} - v)) >> 15) - 1;
+}
+template <class Lanes>
+__attribute__((always_inline)) inline Lanes at_most(const Lanes& a, const Lanes& b) {  // a <= b
+  return zero_lanes(a - least(a, b));
+}
+// Lanes of `a` where `mask` is set, of `b` elsewhere.
+template <class Lanes>
+__attribute__((always_inline)) inline Lanes chosen(const Lanes& mask, const Lanes& a, const Lanes& b) {
+  return (mask & a) | (~mask & b);
+}
+
 // The least lane, in every lane.
 __attribute__((always_inline)) inline PathLanes least_everywhere(PathLanes v) {
   v = least(v, __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
@@ -92,6 +109,45 @@ __attribute__((always_inline)) inline WidePathLanes least_everywhere(const WideP
             __builtin_shufflevector(v, v, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31)));
   return __builtin_shufflevector(half, half, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3,
                                  4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+// Whether this processor's vector registers hold 32 lanes of 16 bits (x86-64-v4), so that a few such vectors
+// stay in registers. Elsewhere, lanes moved across halves of a vector take many more instructions, and the
+// forms that hold values in memory were measured; clang's build has no clones.
+inline bool wide_registers() {
+#if defined(__clang__)
+  return false;
+#else
+  static const bool supported = __builtin_cpu_supports("x86-64-v4");
+  return supported;
+#endif
+}
+
+// A pixel's values held in registers: the whole vectors of 32 lanes its D ≥ 32 disparities take, when a
+// pixel takes as many places in its volume (so that whole vectors can be read) and registers hold them (at
+// most kMostHeldVectors); 0 otherwise.
+constexpr int kMostHeldVectors = 4;
+
+inline int held_vectors(int disparities, int stride) {
+  constexpr int kLanes = lanes_in<WidePathLanes>;
+  const long long vectors = (static_cast<long long>(disparities) + kLanes - 1) / kLanes;
+  return wide_registers() && disparities >= kLanes && vectors <= kMostHeldVectors &&
+                 stride >= vectors * kLanes
+             ? static_cast<int>(vectors)
+             : 0;
+}
+
+// Lane i of the result is lane i − 1 of `v`, lane 0 the last of `before`; and lane i + 1 of `v`, the last
+// lane the first of `after`.
+__attribute__((always_inline)) inline WidePathLanes moved_up(const WidePathLanes& before,
+                                                             const WidePathLanes& v) {
+  return __builtin_shufflevector(before, v, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
+                                 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62);
+}
+__attribute__((always_inline)) inline WidePathLanes moved_down(const WidePathLanes& v,
+                                                               const WidePathLanes& after) {
+  return __builtin_shufflevector(v, after, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32);
 }
 
 // Runs body(k) for the vectors of a pixel's D ≥ kLanes disparities, k … k + kLanes − 1: whole vectors from

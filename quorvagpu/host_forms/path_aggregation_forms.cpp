@@ -126,18 +126,9 @@ inline void path_step_16(const uint8_t* cost, const uint16_t* prev, uint16_t* cu
   step_in_lanes<Sums::kAdd>(cost, prev, cur, sum, lowest, shared, D);
 }
 
-// Paths whose values stay in registers from step to step: N vectors of 32 disparities for D ≤ 32 · N, the
-// places past D holding the pad, so that a step finds its neighbours at k ± 1 by moving lanes instead of
-// reading back what the step before wrote (which waits for those writes whenever a read straddles two of
-// them). It reads N whole vectors of a pixel's costs and sums, so a pixel must take that many places.
-constexpr int kMostHeldVectors = 4;
-
-bool held_in_registers(const PathAggregationArgs& a) {
-  const int vectors = (a.disparities + lanes_in<WidePathLanes> - 1) / lanes_in<WidePathLanes>;
-  return a.disparities >= lanes_in<WidePathLanes> && vectors <= kMostHeldVectors &&
-         a.stride >= vectors * lanes_in<WidePathLanes>;
-}
-
+// Paths whose values stay in registers from step to step (held_vectors), the places past D holding the pad,
+// so that a step finds its neighbours at k ± 1 by moving lanes instead of reading back what the step before
+// wrote (which waits for those writes whenever a read straddles two of them).
 template <int N>
 struct HeldPath {
   WidePathLanes value[N];
@@ -160,19 +151,6 @@ struct HeldLanes {
   WidePathLanes past_disparities;  // the last vector's lanes past D
 };
 
-// Lane i of the result is lane i − 1 of `v`, lane 0 the last of `before`; and lane i + 1 of `v`, the last
-// lane the first of `after`.
-__attribute__((always_inline)) inline WidePathLanes moved_up(const WidePathLanes& before,
-                                                             const WidePathLanes& v) {
-  return __builtin_shufflevector(before, v, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
-                                 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62);
-}
-__attribute__((always_inline)) inline WidePathLanes moved_down(const WidePathLanes& v,
-                                                               const WidePathLanes& after) {
-  return __builtin_shufflevector(v, after, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                                 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32);
-}
-
 // One step of a held path (its first when `first`): the element form's step, and its sums.
 template <Sums kSums, int N>
 __attribute__((always_inline)) inline void held_step(HeldPath<N>& path, const uint8_t* cost, uint16_t* sum,
@@ -190,7 +168,7 @@ __attribute__((always_inline)) inline void held_step(HeldPath<N>& path, const ui
       const WidePathLanes best = least(least(path.value[j], least(below, above) + c.p1), jump);
       value = costs + best - path.lowest;
     }
-    if (j == N - 1) value = c.past_disparities != 0 ? c.pad : value;
+    if (j == N - 1) value = chosen(c.past_disparities, c.pad, value);
     next[j] = value;
     least_new = least(least_new, value);
     if (kSums == Sums::kWrite) store_path(sum + j * kLanes, value);
@@ -300,17 +278,18 @@ inline void aggregate_column_band_in(const PathAggregationArgs& a, int x0, int x
 // they fit.
 QUORVA_MATCHER_CLONES void aggregate_rows(const PathAggregationArgs& a, int r0, int r1) {
   if (r1 <= r0) return;
-  if (held_in_registers(a)) {
-    switch ((a.disparities + lanes_in<WidePathLanes> - 1) / lanes_in<WidePathLanes>) {
-      case 1:
-        return held_rows_of<1>(a, r0, r1);
-      case 2:
-        return held_rows_of<2>(a, r0, r1);
-      case 3:
-        return held_rows_of<3>(a, r0, r1);
-      default:
-        return held_rows_of<4>(a, r0, r1);
-    }
+  // A switch, not a lambda: what a lambda calls would not be compiled for the clone's processor.
+  switch (held_vectors(a.disparities, a.stride)) {
+    case 1:
+      return held_rows_of<1>(a, r0, r1);
+    case 2:
+      return held_rows_of<2>(a, r0, r1);
+    case 3:
+      return held_rows_of<3>(a, r0, r1);
+    case 4:
+      return held_rows_of<4>(a, r0, r1);
+    default:
+      break;
   }
   if (a.disparities >= lanes_in<WidePathLanes>) return aggregate_rows_in<WidePathLanes>(a, r0, r1);
   aggregate_rows_in<PathLanes>(a, r0, r1);
