@@ -274,6 +274,37 @@ inline void aggregate_column_band_in(const PathAggregationArgs& a, int x0, int x
   }
 }
 
+// The column form's walk with each column's path held as whole vectors (held_step), the band's paths side by
+// side in the thread's memory from row to row.
+template <int N>
+inline void held_column_band(const PathAggregationArgs& a, int x0, int x1, uint16_t* held) {
+  const HeldLanes shared(a, N);
+  const long long band_row = static_cast<long long>(x1 - x0) * a.stride;
+  HeldPath<N> path[kBand] = {};
+  for (int s = 0; s < 2 * a.strip_rows; ++s) {  // top down, then bottom up
+    const bool downward = s < a.strip_rows;
+    const int n = s % a.strip_rows;
+    const int y = downward ? n : a.strip_rows - 1 - n;
+    const int core_row = y - a.core_begin;
+    uint16_t* row_held = core_row >= 0 && core_row < a.core_rows ? held + core_row * band_row : nullptr;
+    const uint8_t* cost = a.cost + static_cast<long long>(y) * a.width * a.stride;
+    for (int x = x0; x < x1; ++x) {
+      const long long place = static_cast<long long>(x) * a.stride;
+      uint16_t* own_held = row_held + (x - x0) * a.stride;
+      if (row_held == nullptr) {
+        held_step<Sums::kLeave>(path[x - x0], cost + place, nullptr, n == 0, shared);
+      } else if (downward) {
+        held_step<Sums::kWrite>(path[x - x0], cost + place, own_held, n == 0, shared);
+      } else {
+        held_step<Sums::kAdd>(path[x - x0], cost + place, own_held, n == 0, shared);
+      }
+    }
+    if (row_held == nullptr || downward) continue;
+    uint16_t* sum = a.sum + (static_cast<long long>(core_row) * a.width + x0) * a.stride;
+    for (long long i = 0; i < band_row; ++i) sum[i] = static_cast<uint16_t>(sum[i] + row_held[i]);
+  }
+}
+
 // Both in wide lanes where a pixel has enough disparities to fill one; the rows held in registers where
 // they fit.
 QUORVA_MATCHER_CLONES void aggregate_rows(const PathAggregationArgs& a, int r0, int r1) {
@@ -296,6 +327,18 @@ QUORVA_MATCHER_CLONES void aggregate_rows(const PathAggregationArgs& a, int r0, 
 }
 QUORVA_MATCHER_CLONES void aggregate_column_band(const PathAggregationArgs& a, int x0, int x1,
                                                  uint16_t* held) {
+  switch (held_vectors(a.disparities, a.stride)) {  // as for the rows
+    case 1:
+      return held_column_band<1>(a, x0, x1, held);
+    case 2:
+      return held_column_band<2>(a, x0, x1, held);
+    case 3:
+      return held_column_band<3>(a, x0, x1, held);
+    case 4:
+      return held_column_band<4>(a, x0, x1, held);
+    default:
+      break;
+  }
   if (a.disparities >= lanes_in<WidePathLanes>)
     return aggregate_column_band_in<WidePathLanes>(a, x0, x1, held);
   aggregate_column_band_in<PathLanes>(a, x0, x1, held);
