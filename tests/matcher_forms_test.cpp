@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -61,6 +62,24 @@ std::vector<T> seeded_integers(std::size_t count, unsigned seed, int low, int hi
   std::vector<T> values(count);
   for (T& v : values) v = static_cast<T>(value(random));
   return values;
+}
+
+// Float for float, bit for bit: any rounding the lanes changed would show in the last bits of some pixel.
+TEST(MatcherForms, LuminanceIsTheElementForms) {
+  for (const int n : {1, 7, 1023, 1025, 4099}) {
+    std::vector<float> rgb = test::seeded_samples(3 * n, n);
+    for (std::size_t i = 0; i < rgb.size(); i += 5) rgb[i] = rgb[i] / 7 + 0.1f;  // values of every fraction
+    rgb[0] = INFINITY;
+    for (const Launch& l : launches_over(n, 64)) {
+      std::vector<float> element(n, -1), fast(element);
+      const kernels::MatchLuminanceArgs a{l.threads, rgb.data(), element.data(), n, 1};
+      kernels::MatchLuminanceArgs b = a;
+      b.luminance = fast.data();
+      run_both(catalogue::MatchLuminance, a, b, l);
+      ASSERT_EQ(0, std::memcmp(element.data(), fast.data(), n * sizeof(float)))
+          << n << " pixels, " << l.blocks << " blocks of " << l.block_size;
+    }
+  }
 }
 
 TEST(MatcherForms, CensusSignaturesAreTheElementForms) {
