@@ -239,8 +239,8 @@ inline void aggregate_rows_in(const PathAggregationArgs& a, int r0, int r1) {
 
 // Columns x0 … x1 − 1, each with its own scratch values, stepped row by row: step s of every column reads
 // slot s mod 2 of its scratch and writes the other, as the element form's swaps do. The down paths' values
-// of the core rows wait in `held` (the thread's, for each band it takes: 372 KB at the defaults' 128 core
-// rows and 91 disparities, which the second-level cache holds) until the up paths reach their row and both
+// of the core rows wait in `held` (the thread's, for each band it takes: 384 KB at the defaults' 128 core
+// rows and 96 places, which the second-level cache holds) until the up paths reach their row and both
 // go to the strip's sums together, so that those are read and written once. Sums are taken modulo
 // 2^16, so the order of their terms leaves them the same.
 template <class Lanes>
