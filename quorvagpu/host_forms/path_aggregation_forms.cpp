@@ -237,12 +237,38 @@ inline void aggregate_rows_in(const PathAggregationArgs& a, int r0, int r1) {
   }
 }
 
+// Step s of a band's walk down the strip (s < strip_rows) and back up. The down paths' values of the core
+// rows wait in `held` (the thread's, for each band it takes: 384 KB at the defaults' 128 core rows and 96
+// places, which the second-level cache holds) until the up paths reach their row and both go to the strip's
+// sums together, so that those are read and written once. Sums are taken modulo 2^16, so the order of their
+// terms leaves them the same.
+struct ColumnStep {
+  ColumnStep(const PathAggregationArgs& a, int s, uint16_t* held, long long band_row)
+      : downward(s < a.strip_rows),
+        n(s % a.strip_rows),
+        y(downward ? n : a.strip_rows - 1 - n),
+        core_row(y - a.core_begin),
+        row_held(core_row >= 0 && core_row < a.core_rows ? held + core_row * band_row : nullptr) {}
+  // Column i of the band's held values on this row; null off the core rows.
+  uint16_t* held_at(int i, const PathAggregationArgs& a) const {
+    return row_held == nullptr ? nullptr : row_held + static_cast<long long>(i) * a.stride;
+  }
+  // After the up paths' step on a core row: the held values, by then the sum of both paths, to the strip's
+  // sums.
+  void add_held(const PathAggregationArgs& a, int x0, long long band_row) const {
+    if (row_held == nullptr || downward) return;
+    uint16_t* sum = a.sum + (static_cast<long long>(core_row) * a.width + x0) * a.stride;
+    for (long long i = 0; i < band_row; ++i) sum[i] = static_cast<uint16_t>(sum[i] + row_held[i]);
+  }
+  bool downward;
+  int n;  // steps taken in this direction
+  int y;
+  int core_row;
+  uint16_t* row_held;
+};
+
 // Columns x0 … x1 − 1, each with its own scratch values, stepped row by row: step s of every column reads
-// slot s mod 2 of its scratch and writes the other, as the element form's swaps do. The down paths' values
-// of the core rows wait in `held` (the thread's, for each band it takes: 384 KB at the defaults' 128 core
-// rows and 96 places, which the second-level cache holds) until the up paths reach their row and both
-// go to the strip's sums together, so that those are read and written once. Sums are taken modulo
-// 2^16, so the order of their terms leaves them the same.
+// slot s mod 2 of its scratch and writes the other, as the element form's swaps do.
 template <class Lanes>
 inline void aggregate_column_band_in(const PathAggregationArgs& a, int x0, int x1, uint16_t* held) {
   const int D = a.disparities;
@@ -256,21 +282,14 @@ inline void aggregate_column_band_in(const PathAggregationArgs& a, int x0, int x
     kernels::padded_buffers(a.scratch, x, D, &prev, &cur);
   }
   for (int s = 0; s < 2 * a.strip_rows; ++s) {  // top down, then bottom up
-    const bool downward = s < a.strip_rows;
-    const int n = s % a.strip_rows;
-    const int y = downward ? n : a.strip_rows - 1 - n;
-    const int core_row = y - a.core_begin;
-    uint16_t* row_held = core_row >= 0 && core_row < a.core_rows ? held + core_row * band_row : nullptr;
+    const ColumnStep c(a, s, held, band_row);
     for (int x = x0; x < x1; ++x) {
       uint16_t* own = a.scratch + static_cast<long long>(x) * 2 * slot;
-      const uint8_t* cost = a.cost + (static_cast<long long>(y) * a.width + x) * a.stride;
-      path_step_16(cost, n == 0 ? nullptr : own + (s % 2) * slot, own + (1 - s % 2) * slot,
-                   row_held == nullptr ? nullptr : row_held + (x - x0) * a.stride, lowest[x - x0], shared, a,
-                   downward);
+      const uint8_t* cost = a.cost + (static_cast<long long>(c.y) * a.width + x) * a.stride;
+      path_step_16(cost, c.n == 0 ? nullptr : own + (s % 2) * slot, own + (1 - s % 2) * slot,
+                   c.held_at(x - x0, a), lowest[x - x0], shared, a, c.downward);
     }
-    if (row_held == nullptr || downward) continue;
-    uint16_t* sum = a.sum + (static_cast<long long>(core_row) * a.width + x0) * a.stride;
-    for (long long i = 0; i < band_row; ++i) sum[i] = static_cast<uint16_t>(sum[i] + row_held[i]);
+    c.add_held(a, x0, band_row);
   }
 }
 
@@ -282,26 +301,20 @@ inline void held_column_band(const PathAggregationArgs& a, int x0, int x1, uint1
   const long long band_row = static_cast<long long>(x1 - x0) * a.stride;
   HeldPath<N> path[kBand] = {};
   for (int s = 0; s < 2 * a.strip_rows; ++s) {  // top down, then bottom up
-    const bool downward = s < a.strip_rows;
-    const int n = s % a.strip_rows;
-    const int y = downward ? n : a.strip_rows - 1 - n;
-    const int core_row = y - a.core_begin;
-    uint16_t* row_held = core_row >= 0 && core_row < a.core_rows ? held + core_row * band_row : nullptr;
-    const uint8_t* cost = a.cost + static_cast<long long>(y) * a.width * a.stride;
+    const ColumnStep c(a, s, held, band_row);
+    const uint8_t* cost = a.cost + static_cast<long long>(c.y) * a.width * a.stride;
     for (int x = x0; x < x1; ++x) {
-      const long long place = static_cast<long long>(x) * a.stride;
-      uint16_t* own_held = row_held + (x - x0) * a.stride;
-      if (row_held == nullptr) {
-        held_step<Sums::kLeave>(path[x - x0], cost + place, nullptr, n == 0, shared);
-      } else if (downward) {
-        held_step<Sums::kWrite>(path[x - x0], cost + place, own_held, n == 0, shared);
+      const uint8_t* own_cost = cost + static_cast<long long>(x) * a.stride;
+      uint16_t* own_held = c.held_at(x - x0, a);
+      if (own_held == nullptr) {
+        held_step<Sums::kLeave>(path[x - x0], own_cost, nullptr, c.n == 0, shared);
+      } else if (c.downward) {
+        held_step<Sums::kWrite>(path[x - x0], own_cost, own_held, c.n == 0, shared);
       } else {
-        held_step<Sums::kAdd>(path[x - x0], cost + place, own_held, n == 0, shared);
+        held_step<Sums::kAdd>(path[x - x0], own_cost, own_held, c.n == 0, shared);
       }
     }
-    if (row_held == nullptr || downward) continue;
-    uint16_t* sum = a.sum + (static_cast<long long>(core_row) * a.width + x0) * a.stride;
-    for (long long i = 0; i < band_row; ++i) sum[i] = static_cast<uint16_t>(sum[i] + row_held[i]);
+    c.add_held(a, x0, band_row);
   }
 }
 
