@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "checks/kernel_catalogue.h"
@@ -105,8 +106,8 @@ TEST(MatcherForms, CensusSignaturesAreTheElementForms) {
 
 struct CostCase {
   int width, image_rows, strip_top, strip_rows, min_disparity, disparities;
-  int stride = 0;  // places a pixel takes in the volume; 0: its disparities
-  int places() const { return stride > 0 ? stride : disparities; }
+  int places_given = 0;  // places a pixel takes in the volume; 0: its disparities
+  int places() const { return places_given > 0 ? places_given : disparities; }
 };
 
 class MatchCostFormTest : public testing::TestWithParam<CostCase> {};
@@ -137,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Strips, MatchCostFormTest,
 
 struct PathCase {
   int width, strip_rows, core_begin, core_rows, disparities, p1, p2;
-  int stride = 0;  // places a pixel takes in the volumes; 0: its disparities
-  int places() const { return stride > 0 ? stride : disparities; }
+  int places_given = 0;  // places a pixel takes in the volumes; 0: its disparities
+  int places() const { return places_given > 0 ? places_given : disparities; }
 };
 
 // The first `values` of every pixel's `places`: what a volume holds beyond them is no kernel's result.
@@ -229,9 +230,9 @@ TEST(MedianDisparityForm, TakesTheElementFormsMedians) {
 
 struct SelectCase {
   int width, core_rows, first_row, min_disparity, disparities, uniqueness_percent, max_distance;
-  int base = 0;    // added to the small sums, so that the least can be large
-  int stride = 0;  // places a pixel takes in the sums' volume; 0: its disparities
-  int places() const { return stride > 0 ? stride : disparities; }
+  int base = 0;          // added to the small sums, so that the least can be large
+  int places_given = 0;  // places a pixel takes in the sums' volume; 0: its disparities
+  int places() const { return places_given > 0 ? places_given : disparities; }
 };
 
 class SelectDisparityFormTest : public testing::TestWithParam<SelectCase> {};
@@ -286,6 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SelectCase{40, 3, 1, -8, 100, 0, 48, 0, 128},
                     SelectCase{41, 2, 0, 30, 91, 10, 16, 0, 96},   // every candidate right of the pixel
                     SelectCase{41, 2, 0, -90, 70, 10, 16, 0, 96},  // every candidate left of it
+                    SelectCase{20, 2, 0, 30, 45, 10, 16, 0, 64},   // every candidate beyond the image
                     SelectCase{3, 1, 0, -1, 32767, 10, 16},        // the most in lanes
                     SelectCase{23, 4, 1, -5, 19, 150, 16}));       // beyond: the element form
 
@@ -393,30 +395,35 @@ void expect_same_findings(const ParallaxFindings& e, const ParallaxFindings& f, 
   EXPECT_TRUE(same_windows(e.vertical, f.vertical)) << what;
 }
 
+// Search ranges whose disparities take their own count of places (±23), whole vectors held in registers
+// where the processor has them (±45: 91 in 96 places), and more than registers hold (±70).
 TEST(MatcherForms, TheMatcherFindsWhatItsElementFormsFindOnAnyNumberOfThreads) {
   // Odd sizes, three strips, a rectangle beyond the comfortable range, one eye lower in a corner.
   const test::StereoScene scene = test::make_stereo_scene(
       157, 83, {{0, 0, 0, 0, 3, 0, 21}, {20, 15, 50, 40, -14, 0, 22}, {100, 40, 40, 30, 2, 3, 23}});
   const std::vector<float> first = test::to_floats(scene.first);
   const std::vector<float> second = test::to_floats(scene.second);
-  const ParallaxSettings s{-23, 23, 11.2f, 21};
   MatcherTuning strips;
   strips.strip_core_rows = 32;
-  const auto matched = [&](bool element_forms) {
-    test::FaultyBackend backend;
-    backend.element_forms = element_forms;
-    ParallaxFindings f;
-    EXPECT_TRUE(match_views(backend, first.data(), second.data(), 157, 83, s, f, 64, strips));
-    return f;
-  };
-  const ParallaxFindings element = matched(true);
-  ASSERT_FALSE(element.excessive.empty()) << "the scene should flag parallax beyond the comfortable range";
-  const int threads = omp_get_max_threads();
-  for (int t : {1, 3}) {
-    omp_set_num_threads(t);
-    const ParallaxFindings fast = matched(false);
-    omp_set_num_threads(threads);
-    expect_same_findings(element, fast, t == 1 ? "on one thread" : "on three threads");
+  for (const int range : {23, 45, 70}) {
+    SCOPED_TRACE("search ±" + std::to_string(range));
+    const ParallaxSettings s{-range, range, 11.2f, 21};
+    const auto matched = [&](bool element_forms) {
+      test::FaultyBackend backend;
+      backend.element_forms = element_forms;
+      ParallaxFindings f;
+      EXPECT_TRUE(match_views(backend, first.data(), second.data(), 157, 83, s, f, 64, strips));
+      return f;
+    };
+    const ParallaxFindings element = matched(true);
+    ASSERT_FALSE(element.excessive.empty()) << "the scene should flag parallax beyond the comfortable range";
+    const int threads = omp_get_max_threads();
+    for (int t : {1, 3}) {
+      omp_set_num_threads(t);
+      const ParallaxFindings fast = matched(false);
+      omp_set_num_threads(threads);
+      expect_same_findings(element, fast, t == 1 ? "on one thread" : "on three threads");
+    }
   }
 }
 

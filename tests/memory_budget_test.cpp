@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -39,17 +38,14 @@ TEST(PairMemory, GrowsWithTheImageAndTheReading) {
   }
 }
 
-// Windows that fit the image: the estimate grows as the display resolution rises. The matcher's volumes
-// grow with its search range in steps of whole vectors, and between two steps larger windows leave a few
-// window flags fewer: the estimate falls by no more than those.
+// Windows that fit the image: the estimate never falls as the display resolution rises.
 TEST(PairMemory, GrowsWithTheDisplayResolutionWhileTheWindowFits) {
   for (const bool compensate : {false, true}) {
     std::uint64_t previous = 0;
     for (int d = 100; d <= 30000; d += 37) {
       if (compute_viewing_geometry(d, 1.0f).windowsize > 1080) break;
       const std::uint64_t bytes = pair_memory_bytes(1920, 1080, conditions(d, compensate));
-      EXPECT_GE(bytes, previous - std::min<std::uint64_t>(previous, 64 * 1024))
-          << "-d " << d << " compensate " << compensate;
+      EXPECT_GE(bytes, previous) << "-d " << d << " compensate " << compensate;
       previous = bytes;
     }
   }

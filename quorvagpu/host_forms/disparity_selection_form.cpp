@@ -31,14 +31,6 @@ void second_eye_candidates(const SelectDisparityArgs& a, const uint16_t* own, in
   }
 }
 
-// Lane i holds i.
-template <class Lanes>
-Lanes lane_indices() {
-  Lanes index{};
-  for (int i = 0; i < lanes_in<Lanes>; ++i) index[i] = static_cast<uint16_t>(i);
-  return index;
-}
-
 // Costs c with c · keep < limit are those up to the returned bound; none when it is negative.
 long long rival_bound(int keep, int limit) {
   if (keep == 0) return limit > 0 ? 0xffff : -1;
@@ -154,10 +146,10 @@ struct SecondEyeHeld {
 template <class Lanes, class SecondEye>
 inline void select_row_in(const SelectDisparityArgs& a, int r, int count, SecondEye&& second_eye) {
   const Lanes lane_index = lane_indices<Lanes>();
-  const uint16_t* sums = a.sum + static_cast<long long>(r) * a.width * a.stride;
+  const uint16_t* sums = a.sum + static_cast<long long>(r) * a.width * a.places;
   const long long row = a.first_pixel + static_cast<long long>(r) * a.width;
   for (int x = 0; x < a.width; ++x) {
-    const uint16_t* own = sums + static_cast<long long>(x) * a.stride;
+    const uint16_t* own = sums + static_cast<long long>(x) * a.places;
     second_eye.take(own, x);
     if (x >= count) continue;
     bool ambiguous = false;
@@ -172,7 +164,7 @@ inline void select_row_in(const SelectDisparityArgs& a, int r, int count, Second
 // registers where they fit.
 QUORVA_MATCHER_CLONES void select_row(const SelectDisparityArgs& a, int r, int count, int* cost,
                                       int16_t* choice) {
-  switch (held_vectors(a.disparities, a.stride)) {  // as in the row paths' form
+  switch (held_vectors(a.disparities, a.places)) {  // as in the row paths' form
     case 1:
       return select_row_in<WidePathLanes>(a, r, count, SecondEyeHeld<1>(a, choice));
     case 2:
@@ -197,7 +189,7 @@ struct SelectDisparityForm {
     // Fewer disparities than a vector holds are the element form's, and so are more than the matcher ever
     // searches (2^15 − 1), well short of where the lanes' 16-bit indices and distances would wrap; beyond
     // the percentages here its products of costs and percentages could leave an int.
-    if (a.width < 1 || a.disparities < kPathLanes || a.disparities > INT16_MAX || a.stride < a.disparities ||
+    if (a.width < 1 || a.disparities < kPathLanes || a.disparities > INT16_MAX || a.places < a.disparities ||
         a.uniqueness_percent < 0 || a.uniqueness_percent > 100)
       return -1;
     return static_cast<long long>(a.width) * a.core_rows;

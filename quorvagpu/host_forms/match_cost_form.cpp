@@ -22,13 +22,13 @@ inline void pixel_costs(const MatchCostArgs& a, int first, int end) {
     const std::uint64_t own = a.census0[row + x];
     const long long start = static_cast<long long>(x) + a.min_disparity;
     const Candidates inside = candidates_inside(start, D, a.width);
-    std::uint8_t* out = a.cost + static_cast<long long>(i) * a.stride;
+    std::uint8_t* out = a.cost + static_cast<long long>(i) * a.places;
     for (int k = 0; k < inside.begin; ++k) out[k] = kernels::kCensusBits;
     const std::uint64_t* partners = a.census1 + row;
     for (int k = inside.begin; k < inside.end; ++k) {
       out[k] = static_cast<std::uint8_t>(kernels::census_distance(own, partners[start + k]));
     }
-    for (int k = inside.end; k < a.stride; ++k) out[k] = kernels::kCensusBits;
+    for (int k = inside.end; k < a.places; ++k) out[k] = kernels::kCensusBits;
   }
 }
 
@@ -44,7 +44,10 @@ void match_costs(const MatchCostArgs& a, int first, int end) {
   by_bit_counting(match_cost_pixels, match_cost_pixels_counting, a, first, end);
 }
 
-long long strip_pixels(const MatchCostArgs& a) { return static_cast<long long>(a.width) * a.strip_rows; }
+// Fewer places than disparities are the element form's (which writes only the places).
+long long strip_pixels(const MatchCostArgs& a) {
+  return a.places < a.disparities ? -1 : static_cast<long long>(a.width) * a.strip_rows;
+}
 
 }  // namespace
 

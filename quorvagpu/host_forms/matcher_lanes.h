@@ -79,6 +79,14 @@ template <class Lanes>
 __attribute__((always_inline)) inline Lanes least(const Lanes& a, const Lanes& b) {
   return a < b ? a : b;
 }
+// Lane i holds i.
+template <class Lanes>
+Lanes lane_indices() {
+  Lanes index{};
+  for (int i = 0; i < lanes_in<Lanes>; ++i) index[i] = static_cast<std::uint16_t>(i);
+  return index;
+}
+
 // Masks of lanes, every bit set where a lane holds and none elsewhere, by arithmetic alone: GCC takes
 // comparisons and conditional expressions of vectors apart lane by lane where they are inlined into a clone
 // (least() it keeps whole). Lanes are 16 bits.
@@ -128,11 +136,11 @@ inline bool wide_registers() {
 // most kMostHeldVectors); 0 otherwise.
 constexpr int kMostHeldVectors = 4;
 
-inline int held_vectors(int disparities, int stride) {
+inline int held_vectors(int disparities, int places) {
   constexpr int kLanes = lanes_in<WidePathLanes>;
   const long long vectors = (static_cast<long long>(disparities) + kLanes - 1) / kLanes;
   return wide_registers() && disparities >= kLanes && vectors <= kMostHeldVectors &&
-                 stride >= vectors * kLanes
+                 places >= vectors * kLanes
              ? static_cast<int>(vectors)
              : 0;
 }

@@ -25,7 +25,7 @@ constexpr int kRowBand = 4;  // rows whose paths step along together
 // penalties it never exceeds the pad, no step's candidate (the pad plus p1 at most) leaves 16 bits, and no
 // step falls below the minimum it subtracts: 16-bit lanes give the element form's integers exactly.
 bool fits_16_bits(const PathAggregationArgs& a) {
-  return a.disparities >= 1 && a.stride >= a.disparities && a.p1 >= 0 && a.p1 <= kernels::kPathPad &&
+  return a.disparities >= 1 && a.places >= a.disparities && a.p1 >= 0 && a.p1 <= kernels::kPathPad &&
          a.p2 >= 0 && a.p2 <= kernels::kPathPad - 255;
 }
 
@@ -116,9 +116,9 @@ inline void step_in_lanes(const uint8_t* cost, const uint16_t* prev, uint16_t* c
 
 // kernels::path_step in 16-bit lanes; the element form's own step for fewer disparities than a vector holds.
 template <class Lanes>
-inline void path_step_16(const uint8_t* cost, const uint16_t* prev, uint16_t* cur, uint16_t* sum,
-                         Lanes& lowest, const StepLanes<Lanes>& shared, const PathAggregationArgs& a,
-                         bool overwrite) {
+inline void path_step_in_lanes(const uint8_t* cost, const uint16_t* prev, uint16_t* cur, uint16_t* sum,
+                               Lanes& lowest, const StepLanes<Lanes>& shared, const PathAggregationArgs& a,
+                               bool overwrite) {
   const int D = a.disparities;
   if (D < lanes_in<Lanes>) return kernels::path_step(cost, prev, cur, sum, a, overwrite);
   if (sum == nullptr) return step_in_lanes<Sums::kLeave>(cost, prev, cur, sum, lowest, shared, D);
@@ -126,27 +126,23 @@ inline void path_step_16(const uint8_t* cost, const uint16_t* prev, uint16_t* cu
   step_in_lanes<Sums::kAdd>(cost, prev, cur, sum, lowest, shared, D);
 }
 
-// Paths whose values stay in registers from step to step (held_vectors), the places past D holding the pad,
-// so that a step finds its neighbours at k ± 1 by moving lanes instead of reading back what the step before
-// wrote (which waits for those writes whenever a read straddles two of them).
+// Paths held as whole vectors (held_vectors), the places past D holding the pad, so that a step finds its
+// neighbours at k ± 1 by moving lanes instead of reading back what the step before wrote (which waits for
+// those writes whenever a read straddles two of them). A row's path stays in registers from step to step.
 template <int N>
 struct HeldPath {
   WidePathLanes value[N];
   WidePathLanes lowest;  // the least value, in every lane
 };
 
-// What every step of a launch shares.
-struct HeldLanes {
-  explicit HeldLanes(const PathAggregationArgs& a, int vectors)
-      : p1(WidePathLanes{} + static_cast<uint16_t>(a.p1)),
-        p2(WidePathLanes{} + static_cast<uint16_t>(a.p2)),
-        pad(WidePathLanes{} + kernels::kPathPad) {
+// What every step of a launch shares: the penalties, and the pad with the lanes it takes.
+struct HeldLanes : StepLanes<WidePathLanes> {
+  HeldLanes(const PathAggregationArgs& a, int vectors)
+      : StepLanes<WidePathLanes>(a), pad(WidePathLanes{} + kernels::kPathPad) {
     for (int i = 0; i < lanes_in<WidePathLanes>; ++i) {
       past_disparities[i] = (vectors - 1) * lanes_in<WidePathLanes> + i >= a.disparities ? 0xffff : 0;
     }
   }
-  WidePathLanes p1;
-  WidePathLanes p2;
   WidePathLanes pad;
   WidePathLanes past_disparities;  // the last vector's lanes past D
 };
@@ -184,12 +180,12 @@ inline void held_rows(const PathAggregationArgs& a, int r0) {
   const HeldLanes shared(a, N);
   HeldPath<N> path[R] = {};
   const long long row_pixels = a.width;
-  const uint8_t* cost = a.cost + (a.core_begin + static_cast<long long>(r0)) * row_pixels * a.stride;
-  uint16_t* sum = a.sum + r0 * row_pixels * a.stride;
+  const uint8_t* cost = a.cost + (a.core_begin + static_cast<long long>(r0)) * row_pixels * a.places;
+  uint16_t* sum = a.sum + r0 * row_pixels * a.places;
   for (int n = 0; n < 2 * a.width; ++n) {  // left to right, then right to left
     const long long x = n < a.width ? n : 2 * a.width - 1 - n;
     for (int i = 0; i < R; ++i) {
-      const long long place = (i * row_pixels + x) * a.stride;
+      const long long place = (i * row_pixels + x) * a.places;
       if (n < a.width) {
         held_step<Sums::kWrite>(path[i], cost + place, sum + place, n == 0, shared);
       } else {
@@ -229,9 +225,9 @@ inline void aggregate_rows_in(const PathAggregationArgs& a, int r0, int r1) {
     for (int r = r0; r < r1; ++r) {
       const int i = r - r0;
       const long long pixel = static_cast<long long>(r) * a.width + x;
-      path_step_16(a.cost + (a.core_begin * static_cast<long long>(a.width) + pixel) * a.stride,
-                   n % a.width == 0 ? nullptr : prev[i], cur[i], a.sum + pixel * a.stride, lowest[i], shared,
-                   a, n < a.width);
+      path_step_in_lanes(a.cost + (a.core_begin * static_cast<long long>(a.width) + pixel) * a.places,
+                         n % a.width == 0 ? nullptr : prev[i], cur[i], a.sum + pixel * a.places, lowest[i],
+                         shared, a, n < a.width);
       std::swap(prev[i], cur[i]);
     }
   }
@@ -251,14 +247,21 @@ struct ColumnStep {
         row_held(core_row >= 0 && core_row < a.core_rows ? held + core_row * band_row : nullptr) {}
   // Column i of the band's held values on this row; null off the core rows.
   uint16_t* held_at(int i, const PathAggregationArgs& a) const {
-    return row_held == nullptr ? nullptr : row_held + static_cast<long long>(i) * a.stride;
+    return row_held == nullptr ? nullptr : row_held + static_cast<long long>(i) * a.places;
   }
   // After the up paths' step on a core row: the held values, by then the sum of both paths, to the strip's
-  // sums.
-  void add_held(const PathAggregationArgs& a, int x0, long long band_row) const {
+  // sums; the first `values` of each pixel's places, those its paths wrote.
+  void add_held(const PathAggregationArgs& a, int x0, int x1, int values) const {
     if (row_held == nullptr || downward) return;
-    uint16_t* sum = a.sum + (static_cast<long long>(core_row) * a.width + x0) * a.stride;
-    for (long long i = 0; i < band_row; ++i) sum[i] = static_cast<uint16_t>(sum[i] + row_held[i]);
+    uint16_t* sum = a.sum + (static_cast<long long>(core_row) * a.width + x0) * a.places;
+    const long long band = static_cast<long long>(x1 - x0) * a.places;
+    if (values == a.places) {  // every place: the band's in one run
+      for (long long i = 0; i < band; ++i) sum[i] = static_cast<uint16_t>(sum[i] + row_held[i]);
+      return;
+    }
+    for (long long p = 0; p < band; p += a.places) {
+      for (int k = 0; k < values; ++k) sum[p + k] = static_cast<uint16_t>(sum[p + k] + row_held[p + k]);
+    }
   }
   bool downward;
   int n;  // steps taken in this direction
@@ -273,7 +276,7 @@ template <class Lanes>
 inline void aggregate_column_band_in(const PathAggregationArgs& a, int x0, int x1, uint16_t* held) {
   const int D = a.disparities;
   const long long slot = D + 2;
-  const long long band_row = static_cast<long long>(x1 - x0) * a.stride;
+  const long long band_row = static_cast<long long>(x1 - x0) * a.places;
   const StepLanes<Lanes> shared(a);
   Lanes lowest[kBand] = {};
   for (int x = x0; x < x1; ++x) {
@@ -285,11 +288,11 @@ inline void aggregate_column_band_in(const PathAggregationArgs& a, int x0, int x
     const ColumnStep c(a, s, held, band_row);
     for (int x = x0; x < x1; ++x) {
       uint16_t* own = a.scratch + static_cast<long long>(x) * 2 * slot;
-      const uint8_t* cost = a.cost + (static_cast<long long>(c.y) * a.width + x) * a.stride;
-      path_step_16(cost, c.n == 0 ? nullptr : own + (s % 2) * slot, own + (1 - s % 2) * slot,
-                   c.held_at(x - x0, a), lowest[x - x0], shared, a, c.downward);
+      const uint8_t* cost = a.cost + (static_cast<long long>(c.y) * a.width + x) * a.places;
+      path_step_in_lanes(cost, c.n == 0 ? nullptr : own + (s % 2) * slot, own + (1 - s % 2) * slot,
+                         c.held_at(x - x0, a), lowest[x - x0], shared, a, c.downward);
     }
-    c.add_held(a, x0, band_row);
+    c.add_held(a, x0, x1, a.disparities);
   }
 }
 
@@ -298,13 +301,13 @@ inline void aggregate_column_band_in(const PathAggregationArgs& a, int x0, int x
 template <int N>
 inline void held_column_band(const PathAggregationArgs& a, int x0, int x1, uint16_t* held) {
   const HeldLanes shared(a, N);
-  const long long band_row = static_cast<long long>(x1 - x0) * a.stride;
+  const long long band_row = static_cast<long long>(x1 - x0) * a.places;
   HeldPath<N> path[kBand] = {};
   for (int s = 0; s < 2 * a.strip_rows; ++s) {  // top down, then bottom up
     const ColumnStep c(a, s, held, band_row);
-    const uint8_t* cost = a.cost + static_cast<long long>(c.y) * a.width * a.stride;
+    const uint8_t* cost = a.cost + static_cast<long long>(c.y) * a.width * a.places;
     for (int x = x0; x < x1; ++x) {
-      const uint8_t* own_cost = cost + static_cast<long long>(x) * a.stride;
+      const uint8_t* own_cost = cost + static_cast<long long>(x) * a.places;
       uint16_t* own_held = c.held_at(x - x0, a);
       if (own_held == nullptr) {
         held_step<Sums::kLeave>(path[x - x0], own_cost, nullptr, c.n == 0, shared);
@@ -314,7 +317,7 @@ inline void held_column_band(const PathAggregationArgs& a, int x0, int x1, uint1
         held_step<Sums::kAdd>(path[x - x0], own_cost, own_held, c.n == 0, shared);
       }
     }
-    c.add_held(a, x0, band_row);
+    c.add_held(a, x0, x1, N * lanes_in<WidePathLanes>);
   }
 }
 
@@ -323,7 +326,7 @@ inline void held_column_band(const PathAggregationArgs& a, int x0, int x1, uint1
 QUORVA_MATCHER_CLONES void aggregate_rows(const PathAggregationArgs& a, int r0, int r1) {
   if (r1 <= r0) return;
   // A switch, not a lambda: what a lambda calls would not be compiled for the clone's processor.
-  switch (held_vectors(a.disparities, a.stride)) {
+  switch (held_vectors(a.disparities, a.places)) {
     case 1:
       return held_rows_of<1>(a, r0, r1);
     case 2:
@@ -340,7 +343,7 @@ QUORVA_MATCHER_CLONES void aggregate_rows(const PathAggregationArgs& a, int r0, 
 }
 QUORVA_MATCHER_CLONES void aggregate_column_band(const PathAggregationArgs& a, int x0, int x1,
                                                  uint16_t* held) {
-  switch (held_vectors(a.disparities, a.stride)) {  // as for the rows
+  switch (held_vectors(a.disparities, a.places)) {  // as for the rows
     case 1:
       return held_column_band<1>(a, x0, x1, held);
     case 2:
@@ -377,7 +380,7 @@ struct AggregateColumnsForm {
     aggregate_column_band(a, first, end, scratch.take<uint16_t>(held_values()));
   }
   std::size_t held_values() const {
-    return static_cast<std::size_t>(std::max(a.core_rows, 0)) * kBand * std::max(a.stride, 0);
+    return static_cast<std::size_t>(std::max(a.core_rows, 0)) * kBand * std::max(a.places, 0);
   }
   const PathAggregationArgs& a;
 };

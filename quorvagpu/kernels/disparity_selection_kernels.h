@@ -36,7 +36,7 @@ struct SelectDisparityArgs {
   long long first_pixel;
   int min_disparity;
   int disparities;
-  int stride;  // places a pixel takes in the sums' volume
+  int places;  // a pixel takes in the sums' volume
   int uniqueness_percent;
   int max_distance;
 };
@@ -65,7 +65,7 @@ QUORVA_KERNEL_BODY void SelectDisparity_kernel(int block, int thread, const Sele
   if (i >= a.width * a.core_rows) return;
   const int D = a.disparities;
   const int x = i % a.width;
-  const std::uint16_t* own = a.sum + static_cast<long long>(i) * a.stride;
+  const std::uint16_t* own = a.sum + static_cast<long long>(i) * a.places;
   int best = 0;
   for (int k = 1; k < D; ++k) best = own[k] < own[best] ? k : best;
   bool ambiguous = false;
@@ -82,13 +82,13 @@ QUORVA_KERNEL_BODY void SelectDisparity_kernel(int block, int thread, const Sele
   a.first_k[pixel] = static_cast<std::int16_t>(best);
   a.ambiguous[pixel] = ambiguous ? 1 : 0;
 
-  const long long row_start = static_cast<long long>(i - x) * a.stride;
+  const long long row_start = static_cast<long long>(i - x) * a.places;
   int second = -1;
   int second_cost = 0;
   for (int k = 0; k < D; ++k) {
     const int x1 = x - a.min_disparity - k;
     if (x1 < 0 || x1 >= a.width) continue;
-    const int c = a.sum[row_start + static_cast<long long>(x1) * a.stride + k];
+    const int c = a.sum[row_start + static_cast<long long>(x1) * a.places + k];
     if (second < 0 || c < second_cost) {
       second = k;
       second_cost = c;

@@ -3,8 +3,10 @@
 // (x_second − x_first), searched over `disparities` whole-pixel values from `min_disparity` on; k below is
 // the index d − min_disparity.
 //
-// A pixel's values in the cost and sum volumes take `stride` places (at least `disparities`, so that every
-// pixel's values can start where a vector of them is aligned): value k of pixel p is at p · stride + k.
+// A pixel's values in the cost and sum volumes take `places` (at least `disparities`, so that every pixel's
+// values can start where a vector of them is aligned): value k of pixel p is at p · places + k. The costs
+// there past the disparities are every bit's; what the sums hold there is no result, and differs between
+// forms.
 //
 // `MatchCost`: one element per pixel of the strip; writes the census distance to the second eye's pixel at
 // every k (0 to 48; a candidate beyond the image costs 48, and so do the places beyond the disparities).
@@ -34,7 +36,7 @@ struct MatchCostArgs {
   int strip_rows;
   int min_disparity;
   int disparities;
-  int stride;
+  int places;
 };
 
 struct PathAggregationArgs {
@@ -47,7 +49,7 @@ struct PathAggregationArgs {
   int core_begin;  // strip row of the first core row
   int core_rows;
   int disparities;
-  int stride;  // places the sums' volume leaves beyond the disparities are not written
+  int places;
   int p1;
   int p2;
 };
@@ -60,8 +62,8 @@ QUORVA_KERNEL_BODY void MatchCost_kernel(int block, int thread, const MatchCostA
   const int x = i % a.width;
   const long long row = static_cast<long long>(a.strip_top + i / a.width) * a.width;
   const std::uint64_t own = a.census0[row + x];
-  std::uint8_t* out = a.cost + static_cast<long long>(i) * a.stride;
-  for (int k = 0; k < a.stride; ++k) {
+  std::uint8_t* out = a.cost + static_cast<long long>(i) * a.places;
+  for (int k = 0; k < a.places; ++k) {
     const int x2 = x + a.min_disparity + k;
     out[k] = static_cast<std::uint8_t>(k < a.disparities && x2 >= 0 && x2 < a.width
                                            ? census_distance(own, a.census1[row + x2])
@@ -108,12 +110,12 @@ QUORVA_KERNEL_BODY void AggregateRows_kernel(int block, int thread, const PathAg
   std::uint16_t* prev;
   std::uint16_t* cur;
   padded_buffers(a.scratch, r, D, &prev, &cur);
-  const std::uint8_t* cost = a.cost + static_cast<long long>(a.core_begin + r) * a.width * a.stride;
-  std::uint16_t* sum = a.sum + static_cast<long long>(r) * a.width * a.stride;
+  const std::uint8_t* cost = a.cost + static_cast<long long>(a.core_begin + r) * a.width * a.places;
+  std::uint16_t* sum = a.sum + static_cast<long long>(r) * a.width * a.places;
   for (int direction = 0; direction < 2; ++direction) {
     for (int n = 0; n < a.width; ++n) {
       const long long x = direction == 0 ? n : a.width - 1 - n;
-      path_step(cost + x * a.stride, n == 0 ? nullptr : prev, cur, sum + x * a.stride, a, direction == 0);
+      path_step(cost + x * a.places, n == 0 ? nullptr : prev, cur, sum + x * a.places, a, direction == 0);
       std::uint16_t* t = prev;
       prev = cur;
       cur = t;
@@ -134,9 +136,9 @@ QUORVA_KERNEL_BODY void AggregateColumns_kernel(int block, int thread, const Pat
       const long long pixel = static_cast<long long>(y) * a.width + x;
       const int core_row = y - a.core_begin;
       std::uint16_t* sum = core_row >= 0 && core_row < a.core_rows
-                               ? a.sum + (static_cast<long long>(core_row) * a.width + x) * a.stride
+                               ? a.sum + (static_cast<long long>(core_row) * a.width + x) * a.places
                                : nullptr;
-      path_step(a.cost + pixel * a.stride, n == 0 ? nullptr : prev, cur, sum, a);
+      path_step(a.cost + pixel * a.places, n == 0 ? nullptr : prev, cur, sum, a);
       std::uint16_t* t = prev;
       prev = cur;
       cur = t;

@@ -20,6 +20,7 @@ static_assert(static_cast<int>(ParallaxPixel::kReliable) == kernels::kReliable &
 class Tally {
  public:
   void add(int value) {
+    if (value < INT16_MIN || value > INT16_MAX) return;  // none, from the kernels: no place to count it
     ++counts_[static_cast<std::size_t>(value - INT16_MIN)];
     ++total_;
   }
@@ -58,7 +59,10 @@ void summarise_parallax(ParallaxFindings& f) {
   std::size_t interpolated = 0;
   std::size_t occluded = 0;
   for (std::size_t i = 0; i < f.kinds.size(); ++i) {
-    if (f.kinds[i] == ParallaxPixel::kReliable) reliable.add(static_cast<int>(f.disparity[i]));
+    // A value that is no 16-bit integer (none is) is left out rather than cast out of range.
+    const float d = f.disparity[i];
+    if (f.kinds[i] == ParallaxPixel::kReliable && d >= INT16_MIN && d <= INT16_MAX)
+      reliable.add(static_cast<int>(d));
     if (f.kinds[i] == ParallaxPixel::kInterpolated) ++interpolated;
     if (f.kinds[i] == ParallaxPixel::kOccluded) ++occluded;
   }

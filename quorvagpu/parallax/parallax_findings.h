@@ -13,7 +13,8 @@ namespace quorva {
 // reliable.
 int median_reliable_k(const std::vector<std::int16_t>& first_k, const std::vector<std::uint8_t>& kind);
 
-// Fills the range and the shares from findings.disparity and findings.kinds.
+// Fills the range and the shares from findings.disparity and findings.kinds. A reliable pixel's disparity is
+// a whole number of 16 bits, as the kernels' filling makes it.
 void summarise_parallax(ParallaxFindings& findings);
 
 // The rectangles of the windows whose flag is set, in grid order.

@@ -40,12 +40,12 @@ struct MatchBuffers {
 };
 
 // Places a pixel takes in the cost and sum volumes: its disparities, rounded up to whole vectors of 32 where
-// that adds at most an eighth, so that the host's forms find every pixel's values aligned and a whole last
-// vector (and can hold a path in registers). More places than that bring no time back for their memory: 65
-// disparities in 96 places matched 1920 × 1080 as fast as in 65, with 25 MiB more.
-int volume_stride(int D) {
+// the host's forms can then hold its paths in registers (at most four vectors) and that adds at most an
+// eighth, so that they find every pixel's values aligned and a whole last vector. More places bring no time
+// back for their memory: 65 disparities in 96 places matched 1920 × 1080 as fast as in 65, with 25 MiB more.
+int volume_places(int D) {
   const int whole = (D + 31) / 32 * 32;
-  return D >= 32 && whole - D <= D / 8 ? whole : D;
+  return D >= 32 && D <= 4 * 32 && whole - D <= D / 8 ? whole : D;
 }
 
 // Elements of each of the matcher's buffers, from the image size and the search range.
@@ -65,8 +65,8 @@ MatchSizes match_sizes(int width, int height, int D, int window, const MatcherTu
   const std::size_t down = (static_cast<std::size_t>(height) + window - 1) / window;
   MatchSizes n;
   n.pixels = static_cast<std::size_t>(width) * height;
-  n.cost = static_cast<std::size_t>(strip_rows_max) * width * volume_stride(D);
-  n.sum = static_cast<std::size_t>(core_rows_max) * width * volume_stride(D);
+  n.cost = static_cast<std::size_t>(strip_rows_max) * width * volume_places(D);
+  n.sum = static_cast<std::size_t>(core_rows_max) * width * volume_places(D);
   n.scratch = static_cast<std::size_t>(std::max(width, core_rows_max)) * 2 * (D + 2);
   n.windows = across * down;
   n.core_rows = static_cast<std::size_t>(core_rows_max);
@@ -83,7 +83,7 @@ bool settings_usable(int width, int height, const ParallaxSettings& s) {
 bool match_strips(device::Backend& backend, const MatchBuffers& b, int width, int height, int min_disparity,
                   int D, const MatcherTuning& tuning, int T) {
   bool ok = true;
-  const int stride = volume_stride(D);
+  const int places = volume_places(D);
   for (int core_top = 0; core_top < height; core_top += tuning.strip_core_rows) {
     const int core_rows = std::min(tuning.strip_core_rows, height - core_top);
     const int strip_top = std::max(0, core_top - tuning.strip_overlap);
@@ -92,16 +92,16 @@ bool match_strips(device::Backend& backend, const MatchBuffers& b, int width, in
     const long long strip_pixels = static_cast<long long>(strip_rows) * width;
     ok &= device::launch(
         backend, catalogue::MatchCost, device::blocks_for(strip_pixels, T), T,
-        {T, b.census[0], b.census[1], b.cost, width, strip_top, strip_rows, min_disparity, D, stride});
+        {T, b.census[0], b.census[1], b.cost, width, strip_top, strip_rows, min_disparity, D, places});
     const kernels::PathAggregationArgs paths{
         T,         b.cost, b.sum,  b.scratch, width,    strip_rows, core_top - strip_top,
-        core_rows, D,      stride, tuning.p1, tuning.p2};
+        core_rows, D,      places, tuning.p1, tuning.p2};
     ok &= device::launch(backend, catalogue::AggregateRows, device::blocks_for(core_rows, T), T, paths);
     ok &= device::launch(backend, catalogue::AggregateColumns, device::blocks_for(width, T), T, paths);
     ok &= device::launch(backend, catalogue::SelectDisparity,
                          device::blocks_for(static_cast<long long>(core_rows) * width, T), T,
                          {T, b.sum, b.census[0], b.census[1], b.chosen_k, b.ambiguous, b.second_k, width,
-                          core_rows, static_cast<long long>(core_top) * width, min_disparity, D, stride,
+                          core_rows, static_cast<long long>(core_top) * width, min_disparity, D, places,
                           tuning.uniqueness_percent, tuning.max_distance});
   }
   return ok;
@@ -121,7 +121,8 @@ bool match_views(device::Backend& backend, const float* image0, const float* ima
   const int across = (width + settings.window - 1) / settings.window;
   const int down = (height + settings.window - 1) / settings.window;
 
-  // The point search's host part needs only the images: it runs beside the device's work.
+  // The point search's host part needs only the images: it runs beside the device's work, on a thread of its
+  // own where one can be had (in this one at get() otherwise). A matching that fails waits for it to end.
   std::future<qc::PointSearch> search = std::async([&] {
     return qc::prepare_point_search(qc::luminance_plane(image0, width, height),
                                     qc::luminance_plane(image1, width, height), width, height);

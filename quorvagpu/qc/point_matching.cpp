@@ -157,8 +157,6 @@ std::vector<int> textured_points(const std::vector<float>& luminance, int width,
 PointSearch prepare_point_search(const std::vector<float>& first, const std::vector<float>& second, int width,
                                  int height) {
   PointSearch search;
-  search.width = width;
-  search.height = height;
   search.coarsest = coarsest_level(width, height);
   const int margin = std::max(kernels::kFineRadius + 3, (kernels::kCoarseRadius + 2) << search.coarsest);
   const int cell = std::max(16, std::max(width, height) / 32);

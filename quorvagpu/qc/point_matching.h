@@ -45,8 +45,6 @@ int vertical_search(int width, int height);
 // The host's part of a search for points: the points chosen in the first eye and both eyes' pyramids. It
 // needs no device, so that a caller can prepare it while the device works on something else.
 struct PointSearch {
-  int width = 0;
-  int height = 0;
   int coarsest = 0;         // the level the search starts at
   std::vector<int> points;  // x, y of each point at level 0
   std::array<std::vector<float>, 2> levels;
