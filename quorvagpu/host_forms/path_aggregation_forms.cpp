@@ -325,7 +325,7 @@ inline void held_column_band(const PathAggregationArgs& a, int x0, int x1, uint1
 // they fit.
 QUORVA_MATCHER_CLONES void aggregate_rows(const PathAggregationArgs& a, int r0, int r1) {
   if (r1 <= r0) return;
-  // A switch, not a lambda: what a lambda calls would not be compiled for the clone's processor.
+  // A switch, not a lambda: behind one, a function the form calls stayed out of line, outside the clone.
   switch (held_vectors(a.disparities, a.places)) {
     case 1:
       return held_rows_of<1>(a, r0, r1);
